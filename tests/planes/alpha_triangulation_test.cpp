@@ -1,5 +1,7 @@
 #include "planes/alpha_triangulation.h"
 
+#include "tests/planes/plane_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <CGAL/convex_hull_2.h>
@@ -14,36 +16,13 @@
 namespace lod {
 namespace {
 
-// An orthonormal, right-handed basis (u, v, n) of a plane through `origin`:
-// counter-clockwise in (x, y) is counter-clockwise about n.
-struct Plane_basis {
-  Point_3 origin;
-  Vector_3 n, u, v;
-
-  Plane_basis(Vector_3 normal, Point_3 o) : origin(o) {
-    n = normal / std::sqrt(normal.squared_length());
-    const Vector_3 seed = std::abs(n.z()) < 0.9 ? Vector_3(0, 0, 1) : Vector_3(1, 0, 0);
-    u = CGAL::cross_product(seed, n);
-    u = u / std::sqrt(u.squared_length());
-    v = CGAL::cross_product(n, u);
-  }
-  Point_3 at(double x, double y) const { return origin + x * u + y * v; }
-  Planar_segment segment() const {
-    Planar_segment s;
-    s.plane = {n.x(), n.y(), n.z(), -(n * (origin - CGAL::ORIGIN))};
-    return s;
-  }
-};
+using test::grid_points;
+using test::Plane_basis;
 
 Planar_segment grid_segment(const Plane_basis& basis, double side, double step,
                             bool (*keep)(double, double) = nullptr) {
   Planar_segment s = basis.segment();
-  const int count = int(std::lround(side / step));
-  for (int i = 0; i <= count; ++i)
-    for (int j = 0; j <= count; ++j) {
-      const double x = i * step, y = j * step;
-      if (!keep || keep(x, y)) s.points.push_back(basis.at(x, y));
-    }
+  s.points = grid_points(basis, side, side, step, keep);
   return s;
 }
 
@@ -122,7 +101,7 @@ TEST(TriangulatePlaneRegion, DenseSquareGivesOneCounterClockwiseLoopAndTriangles
         for (int k = 0; k < 3; ++k) {
           EXPECT_LT(CGAL::squared_distance(t[k], plane), 1e-12);
           // Corners are outline vertices: interior inliers never are.
-          const double x = (t[k] - basis.origin) * basis.u, y = (t[k] - basis.origin) * basis.v;
+          const double x = basis.x_of(t[k]), y = basis.y_of(t[k]);
           EXPECT_LT(std::min({std::abs(x), std::abs(y), std::abs(x - 10), std::abs(y - 10)}), 1e-6);
         }
       }
@@ -192,7 +171,7 @@ TEST(TriangulatePlaneRegion, FarClustersGiveOneLoopAndPatchEach) {
   for (const Polygon_2d& loop : s.boundary_loops) EXPECT_GT(signed_area(loop), 0.0);
   double left = 0.0, right = 0.0;
   for (const Triangle_3& t : triangles) {
-    const double x = (CGAL::centroid(t[0], t[1], t[2]) - basis.origin) * basis.u;
+    const double x = basis.x_of(CGAL::centroid(t[0], t[1], t[2]));
     (x < 5.0 ? left : right) += std::sqrt(t.squared_area());
   }
   EXPECT_NEAR(left, 30.0, 1e-9);

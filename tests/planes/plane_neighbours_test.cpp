@@ -2,6 +2,7 @@
 
 #include "app/building.h"
 #include "planes/alpha_triangulation.h"
+#include "tests/planes/plane_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -146,23 +147,21 @@ TEST(SymmetrizePlaneNeighbours, OneSidedMatchesLinkBothPlanes) {
   for (std::size_t i = 0; i < planars.size(); ++i) EXPECT_EQ(planars[i].neighbour_planes, expected[i]) << i;
 }
 
-// A grid of points on the rectangle corner + s u + t v, 0 <= s <= a, 0 <= t <= b.
-Planar_segment wall(const Vector_3& n, const Point_3& corner, const Vector_3& u, const Vector_3& v, double a, double b) {
-  Planar_segment s;
-  s.plane = {n.x(), n.y(), n.z(), -(n * (corner - CGAL::ORIGIN))};
-  for (double i = 0; i <= a + 1e-9; i += 0.25)
-    for (double j = 0; j <= b + 1e-9; j += 0.25) s.points.push_back(corner + i * u + j * v);
+// A record holding a grid of `width` by `height` on the plane of `basis`.
+Planar_segment wall(const test::Plane_basis& basis, double width, double height) {
+  Planar_segment s = basis.segment();
+  s.points = test::grid_points(basis, width, height, 0.25);
   return s;
 }
 
 TEST(RefreshPlaneRecords, WallsMeetingAtACornerAreNeighboursAndTheTwoFacesOfAThinWallAreNot) {
   Building building;
-  const Vector_3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+  using test::Plane_basis;
   building.planars = {
-      wall(x, Point_3(0, 0, 0), y, z, 6, 4),       // 0: x = 0
-      wall(-y, Point_3(0, 0, 0), x, z, 8, 4),      // 1: y = 0, facing -y, meets 0 along the z axis
-      wall(y, Point_3(0, 0.3, 0), x, z, 8, 4),     // 2: the other face of wall 1, facing +y
-      wall(z, Point_3(20, 20, 0), x, y, 3, 3),     // 3: far from everything
+      wall(Plane_basis(Vector_3(1, 0, 0), Point_3(0, 0, 0)), 6, 4),    // 0: x = 0, y 0..6, z 0..4
+      wall(Plane_basis(Vector_3(0, -1, 0), Point_3(0, 0, 0)), 8, 4),   // 1: y = 0, x 0..8, meets 0 along z
+      wall(Plane_basis(Vector_3(0, 1, 0), Point_3(8, 0.3, 0)), 8, 4),  // 2: the other face of wall 1
+      wall(Plane_basis(Vector_3(0, 0, 1), Point_3(20, 20, 0)), 3, 3),  // 3: far from everything
   };
   for (Planar_segment& s : building.planars) {
     s.triangles = triangulate_plane_region(s, 3.0);
