@@ -113,6 +113,22 @@ TEST(DetectPlaneRegions, MinimumRegionSizeIsInclusive) {
   }
 }
 
+TEST(DetectPlaneRegions, UndefinedLengthsAreReportedAndDetectionGoesOn) {
+  Building building;
+  add_points(building, {Point_3(0.25, 0.25, 0)}, {0, 0, 0});  // a seed without a normal
+  add_points(building, grid_points(Plane_basis({0, 0, 1}, {0, 0, 0}), 5, 5, 0.5), {0, 0, 1});
+  const std::streamsize precision = std::cout.precision();
+  testing::internal::CaptureStdout();
+  detect_plane_regions(building, 0.2, 40, 20);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  std::cout.precision(precision);
+  EXPECT_EQ(printed.rfind("- wrong value: ", 0), 0u) << printed;
+  EXPECT_NE(printed.find("nan\n"), std::string::npos) << printed;
+  ASSERT_EQ(building.regions.size(), 1u);
+  EXPECT_EQ(building.regions[0].size(), 121u);
+  EXPECT_EQ(building.regions[0].front(), 1u);
+}
+
 TEST(DetectPlaneRegions, EmptyPointSetGivesNoPlanes) {
   Building building;
   building.point_set.add_normal_map();
