@@ -44,10 +44,9 @@ public:
   std::vector<Cutting_polygon> polygons;
   /// Volumes that still have candidates; pushed and popped at the back.
   std::vector<Dart_handle> pending_volumes;
-  /// Which sides of each cutting plane each outline reaches, filled lazily
-  /// by the cutting: entry j * polygons.size() + k is for outline k against
-  /// plane j.
-  std::vector<std::uint8_t> outline_sides;
+  /// Which sides of cutting plane j outline k reaches (`[j][k]`), filled
+  /// lazily by the cutting; a row stays empty until its plane cuts.
+  std::vector<std::vector<std::uint8_t>> outline_sides;
 };
 
 } // namespace lod
