@@ -91,6 +91,7 @@ Space_partition::Space_partition(const Point_set& points,
     if (has_usable_plane(segment)) candidates.push_back(static_cast<int>(polygons.size()));
     polygons.push_back(make_cutting_polygon(segment, level0));
   }
+  outline_sides.resize(polygons.size());
   pending_volumes.push_back(d);
 }
 

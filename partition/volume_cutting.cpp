@@ -1,5 +1,6 @@
 #include "partition/volume_cutting.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -8,26 +9,60 @@
 namespace lod {
 namespace {
 
-/// Sides of one cutting plane for the vertices of the volume being cut,
-/// each vertex tested once.
+/// Sides of cutting plane `j` for the vertices of the volume being cut,
+/// each vertex tested once. A vertex already known to lie on the plane
+/// (made by it, or tested before) is not tested again: that test is exact
+/// zero, which only the slow exact evaluation can tell.
 class Vertex_sides {
 public:
-  Vertex_sides(Lcc& lcc, const Exact_plane_3& plane) : lcc_(lcc), plane_(plane) {}
+  Vertex_sides(Space_partition& partition, int j)
+      : lcc_(partition.lcc), planes_through_(partition.planes_through_vertex), j_(j),
+        plane_(partition.polygons[j].exact_plane) {}
 
   CGAL::Oriented_side of(Dart_handle x) {
-    const auto [it, added] = sides_.try_emplace(&*lcc_.vertex_attribute(x));
-    if (added) it->second = plane_.oriented_side(lcc_.point(x));
+    const Vertex* v = &*lcc_.vertex_attribute(x);
+    const auto [it, added] = sides_.try_emplace(v);
+    if (added) {
+      const std::vector<int>& known = planes_through(v);
+      if (std::find(known.begin(), known.end(), j_) != known.end()) {
+        it->second = CGAL::ON_ORIENTED_BOUNDARY;
+      } else {
+        it->second = plane_.oriented_side(lcc_.point(x));
+        if (it->second == CGAL::ON_ORIENTED_BOUNDARY) planes_through_[v].push_back(j_);
+      }
+    }
     return it->second;
   }
   bool on_plane(Dart_handle x) { return of(x) == CGAL::ON_ORIENTED_BOUNDARY; }
-  void set_on_plane(Dart_handle x) {
-    sides_[&*lcc_.vertex_attribute(x)] = CGAL::ON_ORIENTED_BOUNDARY;
+  const Exact_plane_3& plane() const { return plane_; }
+
+  /// Records the vertex of `p` made on the edge from the vertex of `x` to
+  /// that of `y`: it lies on this plane and on every plane through both.
+  void add_crossing(Dart_handle p, Dart_handle x, Dart_handle y) {
+    const Vertex* v = &*lcc_.vertex_attribute(p);
+    sides_[v] = CGAL::ON_ORIENTED_BOUNDARY;
+    const std::vector<int>& from = planes_through(&*lcc_.vertex_attribute(x));
+    const std::vector<int>& to = planes_through(&*lcc_.vertex_attribute(y));
+    std::vector<int> planes{j_};
+    for (int k : from)
+      if (std::find(to.begin(), to.end(), k) != to.end()) planes.push_back(k);
+    planes_through_[v] = std::move(planes);
   }
 
 private:
+  using Vertex = Lcc::Vertex_attribute;
+
+  const std::vector<int>& planes_through(const Vertex* v) const {
+    static const std::vector<int> none;
+    const auto it = planes_through_.find(v);
+    return it == planes_through_.end() ? none : it->second;
+  }
+
   Lcc& lcc_;
+  std::unordered_map<const Vertex*, std::vector<int>>& planes_through_;
+  const int j_;
   const Exact_plane_3& plane_;
-  std::unordered_map<const void*, CGAL::Oriented_side> sides_;
+  std::unordered_map<const Vertex*, CGAL::Oriented_side> sides_;
 };
 
 enum Outline_side : std::uint8_t { known = 1, reaches_positive = 2, reaches_negative = 4 };
@@ -101,7 +136,7 @@ Dart_handle split_faces_along_plane(Lcc& lcc, const Exact_plane_3& plane,
         const Exact_FT fw = plane.a() * w.x() + plane.b() * w.y() + plane.c() * w.z() + plane.d();
         const Exact_point_3 p = v + (fv / (fv - fw)) * (w - v);
         const Dart_handle inserted = lcc.insert_point_in_cell<1>(x, p);
-        sides.set_on_plane(inserted);
+        sides.add_crossing(inserted, x, y);
         on.push_back(inserted);
       }
       if (on.size() == 2) edge = lcc.insert_cell_1_in_cell_2(on[0], on[1]);
@@ -135,6 +170,21 @@ std::vector<Dart_handle> walk_ring(Lcc& lcc, Dart_handle edge, Vertex_sides& sid
   return ring;
 }
 
+/// Whether the half of the volume on the `n` side of the new face `n`
+/// lies on the positive side of the plane. The face next to `n` in that half
+/// is a piece of a crossed face, so one of its vertices is off the plane
+/// and tells the side as the half's barycentre would.
+bool lies_on_positive_side(Lcc& lcc, Dart_handle n, Vertex_sides& sides) {
+  const Dart_handle first = lcc.beta<2>(n);
+  Dart_handle x = first;
+  do {
+    const CGAL::Oriented_side s = sides.of(x);
+    if (s != CGAL::ON_ORIENTED_BOUNDARY) return s == CGAL::ON_POSITIVE_SIDE;
+    x = lcc.beta<1>(x);
+  } while (x != first);
+  return sides.plane().has_on_positive_side(lcc.barycenter<3>(n));
+}
+
 } // namespace
 
 void split_volume_by_polygon(Space_partition& partition, Dart_handle d) {
@@ -146,11 +196,13 @@ void split_volume_by_polygon(Space_partition& partition, Dart_handle d) {
 
   // Only a plane with vertices strictly on both sides cuts: one that
   // touches the volume at a vertex or an edge, or holds a whole face, would
-  // leave a half without thickness.
-  Vertex_sides sides(lcc, plane);
+  // leave a half without thickness. (The volume's own darts are walked
+  // rather than its vertices, whose orbits run through every volume around.)
+  Vertex_sides sides(partition, j);
   bool positive = false, negative = false;
-  auto vertices = lcc.one_dart_per_incident_cell<0, 3>(d);
-  for (auto it = vertices.begin(), end = vertices.end(); it != end; ++it) {
+  std::size_t dart_count = 0;
+  auto darts = lcc.darts_of_cell<3>(d);
+  for (auto it = darts.begin(), end = darts.end(); it != end; ++it, ++dart_count) {
     const CGAL::Oriented_side s = sides.of(it);
     positive = positive || s == CGAL::ON_POSITIVE_SIDE;
     negative = negative || s == CGAL::ON_NEGATIVE_SIDE;
@@ -162,9 +214,12 @@ void split_volume_by_polygon(Space_partition& partition, Dart_handle d) {
 
   const std::vector<Dart_handle> faces = collect_face_darts_of_volume(lcc, d);
   const Dart_handle edge = split_faces_along_plane(lcc, plane, faces, sides);
+  // Splitting the faces adds two darts of this volume per crossed edge and
+  // two per split face, so a closing walk never takes three times the darts
+  // the volume had.
+  const std::size_t budget = 3 * dart_count;
   const std::vector<Dart_handle> ring =
-      edge == nullptr ? std::vector<Dart_handle>{}
-                      : walk_ring(lcc, edge, sides, lcc.darts_of_cell<3>(d).size());
+      edge == nullptr ? std::vector<Dart_handle>{} : walk_ring(lcc, edge, sides, budget);
   if (ring.empty()) {
     keep_whole(partition, d, std::move(cand));
     return;
@@ -177,11 +232,9 @@ void split_volume_by_polygon(Space_partition& partition, Dart_handle d) {
   Dart_handle n = lcc.insert_cell_2_in_cell_3(ring.begin(), ring.end());
   lcc.set_attribute<3>(n, lcc.create_attribute<3>());
   lcc.set_attribute<3>(lcc.beta<3>(n), lcc.create_attribute<3>());
-  if (!plane.has_on_positive_side(lcc.barycenter<3>(n))) n = lcc.beta<3>(n);
+  if (!lies_on_positive_side(lcc, n, sides)) n = lcc.beta<3>(n);
   const Dart_handle m = lcc.beta<3>(n);
 
-  if (partition.outline_sides.size() != partition.polygons.size())
-    partition.outline_sides.assign(partition.polygons.size(), {});
   std::vector<int>& positive_candidates = lcc.info<3>(n).candidates;
   std::vector<int>& negative_candidates = lcc.info<3>(m).candidates;
   for (int k : cand) {

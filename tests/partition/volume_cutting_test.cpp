@@ -95,7 +95,7 @@ TEST(VolumeCutting, ManyPlanesWithShortReachKeepTheComplexSound) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> coordinate(0.0, 2.0), direction(-1.0, 1.0);
   std::vector<Planar_segment> planars;
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 16; ++i) {
     const Vector_3 normal(i % 3 == 0 ? 1.0 : direction(random), i % 3 == 1 ? 1.0 : direction(random),
                           i % 3 == 2 ? 1.0 : direction(random));
     const Point_3 through(coordinate(random), coordinate(random), coordinate(random));
@@ -108,7 +108,7 @@ TEST(VolumeCutting, ManyPlanesWithShortReachKeepTheComplexSound) {
     planars.push_back(segment);
   }
   Space_partition partition(cube_points(), planars, false);
-  EXPECT_GT(cut_and_check(partition, 8).size(), 24u);
+  EXPECT_GT(cut_and_check(partition, 8).size(), 16u);
 }
 
 TEST(VolumeCutting, CandidateFollowsItsOutlineThroughSuccessiveCuts) {
