@@ -50,9 +50,19 @@ using Dart_handle = Lcc::Dart_handle;
 
 /// One dart per volume of the whole complex (the outer volume included), in
 /// the complex's iteration order. Safe to keep while the complex changes.
-std::vector<Dart_handle> collect_volume_darts(Lcc& lcc);
+inline std::vector<Dart_handle> collect_volume_darts(Lcc& lcc) {
+  std::vector<Dart_handle> darts;
+  auto range = lcc.one_dart_per_cell<3>();
+  for (auto it = range.begin(), end = range.end(); it != end; ++it) darts.push_back(it);
+  return darts;
+}
 
 /// One dart per face of the volume of `d`, in the complex's iteration order.
-std::vector<Dart_handle> collect_face_darts_of_volume(Lcc& lcc, Dart_handle d);
+inline std::vector<Dart_handle> collect_face_darts_of_volume(Lcc& lcc, Dart_handle d) {
+  std::vector<Dart_handle> darts;
+  auto range = lcc.one_dart_per_incident_cell<2, 3>(d);
+  for (auto it = range.begin(), end = range.end(); it != end; ++it) darts.push_back(it);
+  return darts;
+}
 
 } // namespace lod
