@@ -17,7 +17,6 @@ using Exact_kernel = CGAL::Exact_predicates_exact_constructions_kernel;
 using Exact_FT = Exact_kernel::FT;
 using Exact_point_2 = Exact_kernel::Point_2;
 using Exact_point_3 = Exact_kernel::Point_3;
-using Exact_vector_3 = Exact_kernel::Vector_3;
 using Exact_plane_3 = Exact_kernel::Plane_3;
 
 /// What one volume of the complex carries; shared by all darts of the volume.
