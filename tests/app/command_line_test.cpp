@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "tests/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <sys/wait.h>
 #include <vector>
 
@@ -38,24 +41,6 @@ Start_result start(const std::vector<std::string>& args) {
   r.out = testing::internal::GetCapturedStdout();
   return r;
 }
-
-class Temp_folder {
-public:
-  Temp_folder() {
-    path_ = fs::temp_directory_path() /
-            ("building_lod_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Temp_folder() { fs::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  void touch(const std::string& name) const { std::ofstream(path_ / name) << "x"; }
-
-private:
-  fs::path path_;
-};
 
 TEST(StartRun, RefusalsPrintTheirTextsAndStopWithOne) {
   Temp_folder folder;
@@ -215,6 +200,23 @@ TEST(BuildingLodTool, ExitCodesAndTextsOfTheProcess) {
   EXPECT_EQ(run_tool(""), std::make_pair(1, std::string("--h for more information\n")));
   EXPECT_EQ(run_tool("--h"), std::make_pair(1, options_text));
   EXPECT_EQ(run_tool("--input '" + folder.str() + "' --lod 1"), std::make_pair(0, std::string()));
+}
+
+TEST(BuildingLodTool, ReadsEveryBuildingAndStopsAtAnUnreadableFile) {
+  Temp_folder folder;
+  fs::copy(std::string(TEST_DATA_DIR) + "/readers/two_triangles.obj", folder / "a.obj");
+  fs::copy(std::string(TEST_DATA_DIR) + "/readers/points_with_normals.ply", folder / "b.ply");
+  auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 1");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out.find("Unsupported"), std::string::npos) << out;
+
+  const std::string unreadable = (folder / "c.off").string();
+  std::ofstream(unreadable) << "this is no mesh\n";
+  std::tie(code, out) = run_tool("--input '" + folder.str() + "' --lod 1");
+  EXPECT_EQ(code, 1);
+  const std::string message = "Unsupported file format. " + unreadable + " \n";
+  ASSERT_GE(out.size(), message.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - message.size()), message) << "the message ends the run";
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "app/reading_chain.h"
+
+#include "app/library_input_check.h"
+#include "app/mesh_readers.h"
+#include "app/surface_sampling.h"
+
+#include <CGAL/IO/polygon_soup_io.h>
+#include <CGAL/Point_set_3/IO.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+
+#include <cmath>
+#include <exception>
+#include <iomanip>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace lod {
+namespace {
+
+bool is_finite(const Point_3& p) {
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+/// The library's own mesh reader trusts the corner indices of the file and
+/// reads out of range on a bad one, so the polygon soup is read and checked
+/// before it becomes a mesh; the mesh is changed only on success.
+bool read_library_mesh(const std::string& path, Surface_mesh& mesh) {
+  std::vector<Point_3> points;
+  std::vector<std::vector<std::size_t>> polygons;
+  try {
+    if (!library_can_read(path) || !CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
+    for (const Point_3& p : points)
+      if (!is_finite(p)) return false;
+    for (const std::vector<std::size_t>& polygon : polygons)
+      for (const std::size_t corner : polygon)
+        if (corner >= points.size()) return false;
+    if (!CGAL::Polygon_mesh_processing::is_polygon_soup_a_polygon_mesh(polygons)) return false;
+    Surface_mesh scratch;
+    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, scratch);
+    mesh.join(scratch);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool read_library_points(const std::string& path, Point_set& points) {
+  try {
+    if (!library_can_read(path) || !CGAL::IO::read_point_set(path, points)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (const Point_3& p : points.points())
+    if (!is_finite(p)) return false;
+  return true;
+}
+
+} // namespace
+
+bool read_building(const std::string& path, Building& building) {
+  Surface_mesh& mesh = building.mesh;
+  if (!read_library_mesh(path, mesh) && !read_obj_mesh(path, mesh) && !read_binary_ply_mesh(path, mesh))
+    read_ascii_ply_mesh(path, mesh);
+
+  if (mesh.number_of_faces() > 0) {
+    if (sample_mesh_points(building)) return true;
+    std::cout << "The surface of " << std::quoted(path) << " needs more than " << max_building_samples
+              << " samples (is its unit the metre?)\n";
+    return false;
+  }
+
+  Point_set points;
+  if (!read_library_points(path, points)) {
+    std::cout << "Unsupported file format. " << path << " \n";
+    return false;
+  }
+  if (!points.has_normal_map()) {
+    std::cout << "No readable surface and no point normals in " << std::quoted(path) << "\n";
+    return false;
+  }
+  building.point_set = std::move(points);
+  building.bbox = CGAL::bbox_3(building.point_set.points().begin(), building.point_set.points().end());
+  return true;
+}
+
+} // namespace lod

@@ -1,0 +1,24 @@
+#pragma once
+// The reading chain: one input file becomes a building's oriented working
+// point set and its box.
+
+#include "app/building.h"
+
+#include <string>
+
+namespace lod {
+
+/// Reads the file at `path` into `building`. The file is read as a polygon
+/// mesh by the library's reader, else by `read_obj_mesh`, else by
+/// `read_binary_ply_mesh`, else by `read_ascii_ply_mesh` (a failed read leaves
+/// nothing behind). A mesh with a face is sampled by `sample_mesh_points`;
+/// otherwise the file is read as a point set, which must carry normals, and
+/// `bbox` is set to its box. Returns whether the building can be modelled;
+/// when not, one line saying why is printed on standard output:
+/// "Unsupported file format. " + path + " \n" when no reader takes the file,
+/// or a line naming the file when it holds neither a surface nor points with
+/// normals, or when its surface needs more than `max_building_samples`
+/// samples.
+bool read_building(const std::string& path, Building& building);
+
+} // namespace lod

@@ -1,0 +1,170 @@
+#include "app/reading_chain.h"
+
+#include "app/surface_sampling.h"
+#include "tests/app/reader_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace lod {
+namespace {
+
+enum class Outcome { sampled, read_as_points, unsupported, no_normals, too_many_samples };
+
+struct Chain_case {
+  const char* file;
+  Outcome outcome;
+  std::size_t min_points = 0;
+  std::size_t max_points = 0;
+};
+
+// Sample counts: a triangle of area A gets ceil(A / 0.046875), so 11 for a
+// right triangle of legs 1 and 22 for a unit square of two triangles.
+const std::vector<Chain_case> chain_cases = {
+    {"two_triangles.obj", Outcome::sampled, 22, 22},
+    {"crlf_lines.obj", Outcome::sampled, 22, 22},
+    {"corner_forms.obj", Outcome::sampled, 33, 33},
+    {"pentagon.obj", Outcome::sampled, 64, 67},  // area 3, cut into 3 triangles
+    {"relative_indices.obj", Outcome::sampled, 11, 11},
+    {"forward_index.obj", Outcome::sampled, 11, 11},
+    {"same_direction_edge.obj", Outcome::sampled, 22, 22},  // own reader
+    {"repeated_corner.obj", Outcome::sampled, 11, 11},      // own reader; second face degenerate
+    {"georeferenced.obj", Outcome::sampled, 11, 11},
+    {"degenerate.obj", Outcome::sampled, 0, 0},
+    {"two_triangles.off", Outcome::sampled, 22, 22},
+    {"ascii_triangles.ply", Outcome::sampled, 22, 22},
+    {"ascii_crlf.ply", Outcome::sampled, 22, 22},
+    {"ascii_quad.ply", Outcome::sampled, 22, 22},
+    {"ascii_same_direction_edge.ply", Outcome::sampled, 22, 22},  // own ASCII reader
+    {"binary_triangles.ply", Outcome::sampled, 22, 22},
+    {"binary_crlf_header.ply", Outcome::sampled, 22, 22},
+    {"binary_big_endian.ply", Outcome::sampled, 22, 22},
+    {"binary_quad_tenth_face.ply", Outcome::sampled, 121, 121},
+    {"binary_same_direction_edge.ply", Outcome::sampled, 22, 22},  // own binary reader
+    {"points_with_normals.ply", Outcome::read_as_points, 4, 4},
+    {"points_without_normals.ply", Outcome::no_normals},
+    {"binary_no_faces.ply", Outcome::no_normals},
+    // A mesh with a bad face is no mesh; its vertices carry no normals.
+    {"ascii_index_past_end.ply", Outcome::no_normals},
+    {"ascii_two_corners.ply", Outcome::no_normals},
+    {"binary_index_past_end.ply", Outcome::no_normals},
+    {"binary_negative_index.ply", Outcome::no_normals},
+    {"huge_triangle.obj", Outcome::too_many_samples},
+    {"vertices_only.obj", Outcome::unsupported},
+    {"two_corners.obj", Outcome::unsupported},
+    {"index_zero.obj", Outcome::unsupported},
+    {"index_past_end.obj", Outcome::unsupported},
+    {"short_vertex.obj", Outcome::unsupported},
+    {"bad_number.obj", Outcome::unsupported},
+    {"huge_number.obj", Outcome::unsupported},
+    {"bad_corner.obj", Outcome::unsupported},
+    {"binary_nan_vertex.ply", Outcome::unsupported},
+    {"binary_truncated.ply", Outcome::unsupported},
+    {"ascii_short_body.ply", Outcome::unsupported},
+    {"ascii_no_end_header.ply", Outcome::unsupported},
+    {"huge_count.ply", Outcome::unsupported},
+    {"garbage.off", Outcome::unsupported},
+    {"missing.ply", Outcome::unsupported},
+};
+
+std::string expected_message(Outcome outcome, const std::string& path) {
+  switch (outcome) {
+  case Outcome::unsupported: return "Unsupported file format. " + path + " \n";
+  case Outcome::no_normals: return "No readable surface and no point normals in \"" + path + "\"\n";
+  case Outcome::too_many_samples:
+    return "The surface of \"" + path + "\" needs more than 10000000 samples (is its unit the metre?)\n";
+  default: return "";
+  }
+}
+
+bool is_unit(const Vector_3& v) { return std::abs(v.squared_length() - 1.0) < 1e-12; }
+
+/// Whether `box` holds every point of the point set and is no larger.
+bool is_tight_box(const CGAL::Bbox_3& box, const Point_set& points) {
+  CGAL::Bbox_3 expected;
+  for (const Point_3& p : points.points()) expected += p.bbox();
+  return box == expected;
+}
+
+TEST(ReadingChain, FixtureTable) {
+  const Reader_fixtures fixtures;
+  for (const Chain_case& c : chain_cases) {
+    const std::string path = fixtures.path(c.file);
+    SCOPED_TRACE(c.file);
+    Building b;
+    testing::internal::CaptureStdout();
+    const bool ok = read_building(path, b);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected_message(c.outcome, path));
+    const bool usable = c.outcome == Outcome::sampled || c.outcome == Outcome::read_as_points;
+    EXPECT_EQ(ok, usable);
+    if (!usable) {
+      EXPECT_TRUE(b.point_set.empty());
+      continue;
+    }
+    EXPECT_GE(b.point_set.size(), c.min_points);
+    EXPECT_LE(b.point_set.size(), c.max_points);
+    ASSERT_TRUE(b.point_set.has_normal_map());
+    EXPECT_TRUE(is_tight_box(b.bbox, b.point_set));
+    EXPECT_EQ(b.mesh.number_of_faces() > 0, c.outcome == Outcome::sampled);
+    if (c.outcome == Outcome::sampled)
+      for (const Vector_3& n : b.point_set.normals()) EXPECT_TRUE(is_unit(n));
+  }
+}
+
+TEST(ReadingChain, PointSetKeepsItsPointsAndBox) {
+  const Reader_fixtures fixtures;
+  Building b;
+  ASSERT_TRUE(read_building(fixtures.path("points_with_normals.ply"), b));
+  EXPECT_EQ(b.bbox, CGAL::Bbox_3(0, 0, 0, 1, 2, 3));
+  EXPECT_EQ(b.point_set.normal(*(b.point_set.begin() + 3)), Vector_3(1, 0, 0));
+}
+
+TEST(ReadingChain, EmptySurfaceLeavesAnInvertedBox) {
+  const Reader_fixtures fixtures;
+  Building b;
+  ASSERT_TRUE(read_building(fixtures.path("degenerate.obj"), b));
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(b.bbox, CGAL::Bbox_3(inf, inf, inf, -inf, -inf, -inf));
+}
+
+TEST(ReadingChain, PlyInAFolderNamedObjectsReachesTheAsciiReader) {
+  const Reader_fixtures fixtures;
+  fs::create_directory(fixtures / "objects");
+  fs::copy(fixtures / "ascii_same_direction_edge.ply", fixtures / "objects" / "house.ply");
+  Building b;
+  ASSERT_TRUE(read_building(fixtures.path("objects/house.ply"), b));
+  EXPECT_EQ(b.mesh.number_of_faces(), 2u);
+  EXPECT_EQ(b.point_set.size(), 22u);
+}
+
+TEST(ReadingChain, RealBuildingSampledByArea) {
+  Building b;
+  ASSERT_TRUE(read_building(std::string(TEST_DATA_DIR) + "/buildings/den_haag_3d7d60b9.obj", b));
+  double area = 0.0;
+  CGAL::Bbox_3 mesh_box;
+  for (const Surface_mesh::Face_index f : b.mesh.faces()) {
+    std::vector<Point_3> p;
+    for (const Surface_mesh::Vertex_index v : vertices_around_face(b.mesh.halfedge(f), b.mesh))
+      p.push_back(b.mesh.point(v));
+    ASSERT_EQ(p.size(), 3u);
+    area += std::sqrt(CGAL::cross_product(p[1] - p[0], p[2] - p[0]).squared_length()) / 2.0;
+  }
+  for (const Point_3& p : b.mesh.points()) mesh_box += p.bbox();
+  const double e = 1e-9;  // rounding of the sample positions
+  mesh_box = CGAL::Bbox_3(mesh_box.xmin() - e, mesh_box.ymin() - e, mesh_box.zmin() - e,
+                          mesh_box.xmax() + e, mesh_box.ymax() + e, mesh_box.zmax() + e);
+  const double expected = area / b.sample_area_unit;
+  EXPECT_GE(b.point_set.size(), expected);
+  EXPECT_LE(b.point_set.size(), expected + b.mesh.number_of_faces());
+  for (const Point_3& p : b.point_set.points()) EXPECT_TRUE(CGAL::do_overlap(p.bbox(), mesh_box));
+}
+
+} // namespace
+} // namespace lod
