@@ -1,13 +1,18 @@
 #include "app/command_line.h"
 
+#include "app/building.h"
+
 #include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <CGAL/Surface_mesh/IO/PLY.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <sys/wait.h>
@@ -217,6 +222,37 @@ TEST(BuildingLodTool, ReadsEveryBuildingAndStopsAtAnUnreadableFile) {
   const std::string message = "Unsupported file format. " + unreadable + " \n";
   ASSERT_GE(out.size(), message.size()) << out;
   EXPECT_EQ(out.substr(out.size() - message.size()), message) << "the message ends the run";
+}
+
+TEST(BuildingLodTool, WritesTheDetectedPlanesOfEveryBuilding) {
+  Temp_folder folder;
+  fs::copy(std::string(TEST_DATA_DIR) + "/buildings/den_haag_3d7d60b9.obj", folder / "house.obj");
+  fs::copy(std::string(TEST_DATA_DIR) + "/readers/points_with_normals.ply", folder / "points.ply");
+  const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 1 2>&1");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_TRUE(fs::is_regular_file(folder / "output" / "detected_planes_points.ply"));
+
+  Surface_mesh mesh;
+  std::ifstream in(folder / "output" / "detected_planes_house.ply", std::ios::binary);
+  ASSERT_TRUE(CGAL::IO::read_PLY(in, mesh));
+  EXPECT_GT(mesh.number_of_faces(), 0u);
+  const auto [color, has_color] = mesh.property_map<Surface_mesh::Face_index, CGAL::IO::Color>("f:color");
+  ASSERT_TRUE(has_color);
+  std::set<std::array<unsigned char, 3>> colors;
+  for (const auto f : mesh.faces()) colors.insert({color[f].r(), color[f].g(), color[f].b()});
+  EXPECT_GE(colors.size(), 5u) << "walls and roof faces of the house in colours of their own";
+}
+
+TEST(BuildingLodTool, AnUnwritablePlanesFileFailsTheRunAfterTheOtherBuildings) {
+  Temp_folder folder;
+  fs::copy(std::string(TEST_DATA_DIR) + "/readers/two_triangles.obj", folder / "a.obj");
+  fs::copy(std::string(TEST_DATA_DIR) + "/buildings/den_haag_3d7d60b9.obj", folder / "b.obj");
+  const fs::path blocked = folder / "output" / "detected_planes_a.ply";
+  fs::create_directories(blocked);
+  const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 1 2>&1");
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(out.find("Cannot write \"" + blocked.string() + "\"\n"), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_regular_file(folder / "output" / "detected_planes_b.ply"));
 }
 
 } // namespace
