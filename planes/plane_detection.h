@@ -32,8 +32,8 @@ void detect_plane_regions(Building& building, double distance, double angle_deg,
 void build_plane_records(Building& building, bool regularize);
 
 /// Makes near-parallel planes (within `angle_deg`) parallel and near-coplanar
-/// ones (within `coplanarity`) coplanar, symmetric about the vertical.
-/// Rewrites `plane` only; every record needs at least one point.
+/// ones (offsets within `coplanarity`) coplanar; orthogonality and symmetry
+/// are left alone. Rewrites `plane` only; every record needs a point.
 void regularize_detected_planes(std::vector<Planar_segment>& planars, double angle_deg, double coplanarity);
 
 /// Sets every record's `id` to its position.
