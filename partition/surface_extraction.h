@@ -1,0 +1,22 @@
+#pragma once
+// The surface between solid and empty cells, cleaned into a model mesh.
+
+#include "app/building.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace lod {
+
+/// Turns a polygon soup into a cleaned model mesh: repairs and orients the
+/// soup, makes a mesh of it, keeps its two largest connected components,
+/// triangulates it, marks every edge between non-coplanar faces in the edge
+/// property "e:is_feature" and simplifies the flat regions between those
+/// edges by isotropic remeshing. The remeshing is skipped when the mesh
+/// cannot be fully triangulated. The polygons should turn so that their
+/// normals point out of the solid. An empty soup gives a mesh without faces.
+std::unique_ptr<Surface_mesh> surface_from_polygon_soup(
+    std::vector<Point_3> points, std::vector<std::vector<std::size_t>> polygons);
+
+} // namespace lod
