@@ -1,0 +1,53 @@
+#pragma once
+// A building's box as an exact cell complex, ready to be cut by its planes.
+
+#include "app/building.h"
+#include "partition/cell_complex.h"
+#include "planes/planar_segment.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lod {
+
+/// One plane's cutting data: its exact plane and its enlarged outline.
+struct Cutting_polygon {
+  /// The supporting plane, exactly as its double coefficients give it.
+  Exact_plane_3 exact_plane;
+  /// The plane's hull scaled about its centroid, every vertex exactly in
+  /// `exact_plane`. Decides which volumes keep the plane as a candidate.
+  std::vector<Exact_point_3> outline;
+};
+
+/// The cell complex of one level of one building: the box volumes, the
+/// outer volume wrapped around them, one cutting polygon per plane and the
+/// stack of volumes that still have planes to be cut by.
+class Space_partition {
+public:
+  /// Builds the bounding box of the plane points and of `points` as one
+  /// exact volume sewn to the outer volume, one cutting polygon per plane
+  /// (hull scaled by 6 for large horizontal planes when `level0`, else by
+  /// 1.5) and puts the box on the stack with every plane as a candidate.
+  /// When that box is not finite (no point at all) nothing is built:
+  /// `has_box()` is false and the caller decides what to write instead.
+  Space_partition(const Point_set& points, const std::vector<Planar_segment>& planars,
+                  bool level0);
+  Space_partition(const Space_partition&) = delete;
+  Space_partition& operator=(const Space_partition&) = delete;
+
+  bool has_box() const { return outer_volume != nullptr; }
+
+  Lcc lcc;
+  /// A dart of the complement of the box; never cut.
+  Dart_handle outer_volume = nullptr;
+  /// Element i belongs to plane i of the constructor's `planars`.
+  std::vector<Cutting_polygon> polygons;
+  /// Volumes that still have candidates; pushed and popped at the back.
+  std::vector<Dart_handle> pending_volumes;
+  /// Which sides of each cutting plane each outline reaches, filled lazily
+  /// by the cutting: entry j * polygons.size() + k is for outline k against
+  /// plane j.
+  std::vector<std::uint8_t> outline_sides;
+};
+
+} // namespace lod
