@@ -6,6 +6,7 @@
 #include "planes/planar_segment.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace lod {
@@ -28,8 +29,11 @@ public:
   /// exact volume sewn to the outer volume, one cutting polygon per plane
   /// (hull scaled by 6 for large horizontal planes when `level0`, else by
   /// 1.5) and puts the box on the stack with every plane as a candidate.
-  /// When that box is not finite (no point at all) nothing is built:
-  /// `has_box()` is false and the caller decides what to write instead.
+  /// A plane without hull gets an empty outline; one whose coefficients or
+  /// hull are not finite, or whose normal is zero, gets an empty outline and
+  /// is no candidate. When the box is not finite (no point at all) nothing
+  /// is built: `has_box()` is false and the caller decides what to write
+  /// instead.
   Space_partition(const Point_set& points, const std::vector<Planar_segment>& planars,
                   bool level0);
   Space_partition(const Space_partition&) = delete;
@@ -44,10 +48,12 @@ public:
   std::vector<Cutting_polygon> polygons;
   /// Volumes that still have candidates; pushed and popped at the back.
   std::vector<Dart_handle> pending_volumes;
-  /// Which sides of each cutting plane each outline reaches, filled lazily
-  /// by the cutting: entry j * polygons.size() + k is for outline k against
-  /// plane j.
-  std::vector<std::uint8_t> outline_sides;
+  /// Which sides of cutting plane j outline k reaches (`[j][k]`), filled
+  /// lazily by the cutting; a row stays empty until its plane cuts.
+  std::vector<std::vector<std::uint8_t>> outline_sides;
+  /// Cutting planes known to pass exactly through each vertex, filled by
+  /// the cutting so that it tests each such incidence only once.
+  std::unordered_map<const Lcc::Vertex_attribute*, std::vector<int>> planes_through_vertex;
 };
 
 } // namespace lod

@@ -12,12 +12,13 @@ namespace lod {
 /// the complex refuses; that volume stays whole and is dropped.
 void split_cells_by_polygons(Space_partition& partition);
 
-/// Cuts the volume of `d` (a dart taken off `pending_volumes`) by the plane
-/// of its last candidate. A plane without vertices of the volume strictly
-/// on both sides leaves it whole: the candidate is dropped and the volume
-/// is pushed back while it has others. Otherwise both halves get fresh
-/// attributes, the remaining candidates go to the halves their outlines
-/// reach, and the halves that got any are pushed, positive half first.
+/// Cuts the volume of `d` (a dart taken off `pending_volumes`, so with at
+/// least one candidate) by the plane of its last candidate. A plane without
+/// vertices of the volume strictly on both sides leaves it whole: the
+/// candidate is dropped and the volume is pushed back while it has others.
+/// Otherwise both halves get fresh attributes, the remaining candidates go
+/// to the halves their outlines reach, and the halves that got any are
+/// pushed, positive half first.
 void split_volume_by_polygon(Space_partition& partition, Dart_handle d);
 
 } // namespace lod
