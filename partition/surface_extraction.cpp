@@ -1,5 +1,6 @@
 #include "partition/surface_extraction.h"
 
+#include <CGAL/Cartesian_converter.h>
 #include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Polygon_mesh_processing/detect_features.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -29,6 +30,37 @@ std::unique_ptr<Surface_mesh> surface_from_polygon_soup(
   }
   mesh->collect_garbage();
   return mesh;
+}
+
+std::vector<Dart_handle> collect_face_darts(Lcc& lcc) {
+  std::vector<Dart_handle> darts;
+  auto range = lcc.one_dart_per_cell<2>();
+  for (auto it = range.begin(), end = range.end(); it != end; ++it) darts.push_back(it);
+  return darts;
+}
+
+std::unique_ptr<Surface_mesh> extract_level_surface(Space_partition& partition) {
+  Lcc& lcc = partition.lcc;
+  const CGAL::Cartesian_converter<Exact_kernel, Kernel> to_double;
+  std::vector<Point_3> points;
+  std::vector<std::vector<std::size_t>> polygons;
+  for (Dart_handle d : collect_face_darts(lcc)) {
+    Dart_handle e = lcc.beta<3>(d);
+    const bool d_inside = lcc.info<3>(d).inside;
+    if (d_inside == lcc.info<3>(e).inside) continue;
+    // Face cycles turn their normal into their own volume: taken from the
+    // empty side, the face points out of the solid.
+    const Dart_handle start = d_inside ? e : d;
+    std::vector<std::size_t> polygon;
+    Dart_handle x = start;
+    do {
+      polygon.push_back(points.size());
+      points.push_back(to_double(lcc.point(x)));
+      x = lcc.beta<1>(x);
+    } while (x != start);
+    polygons.push_back(std::move(polygon));
+  }
+  return surface_from_polygon_soup(std::move(points), std::move(polygons));
 }
 
 } // namespace lod

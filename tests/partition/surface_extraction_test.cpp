@@ -1,4 +1,8 @@
 #include "partition/surface_extraction.h"
+#include "partition/volume_cutting.h"
+#include "partition/volume_labelling.h"
+#include "tests/partition/cube_in_box.h"
+#include "tests/partition/partition_checks.h"
 
 #include <CGAL/Polygon_mesh_processing/bbox.h>
 
@@ -121,6 +125,83 @@ TEST(SurfaceFromPolygonSoup, FlatRegionsLoseTheirInnerVertices) {
   EXPECT_EQ(feature_edge_count(*mesh), 12u);
   // 8 corners remain, and at most one of the 12 vertices along the top.
   EXPECT_LE(mesh->number_of_vertices(), 9u);
+}
+
+struct Cut_cube : ::testing::Test {
+  std::vector<Planar_segment> planars = testing::cube_planes(3.0, 7.0);
+  Space_partition partition{testing::points_of({Point_3(0, 0, 0), Point_3(10, 10, 10)}), planars, false};
+  Lcc& lcc = partition.lcc;
+
+  void SetUp() override { split_cells_by_polygons(partition); }
+
+  Dart_handle cube_cell() {
+    for (Dart_handle v : testing::box_volumes(partition)) {
+      if (lcc.barycenter<3>(v) == Exact_point_3(5, 5, 5)) return v;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(Cut_cube, TheLabelledCubeComesOutClosedAndOutwardFacing) {
+  label_cells_by_visibility(partition, planars, 0.5, 0.65, 150);
+  const auto mesh = extract_level_surface(partition);
+  ASSERT_TRUE(is_closed_triangle_mesh(*mesh));
+  EXPECT_NEAR(signed_volume(*mesh), 64.0, 1e-9);
+  EXPECT_EQ(CGAL::Polygon_mesh_processing::bbox(*mesh), CGAL::Bbox_3(3, 3, 3, 7, 7, 7));
+  EXPECT_TRUE(lcc.is_valid());
+}
+
+TEST_F(Cut_cube, FacesBetweenCellsOfEqualLabelsStayOut) {
+  const Dart_handle cube = cube_cell();
+  ASSERT_NE(cube, nullptr);
+  // The cell across one face of the cube.
+  const Dart_handle neighbour = lcc.beta<3>(collect_face_darts_of_volume(lcc, cube).front());
+  ASSERT_FALSE(lcc.info<3>(neighbour).outer);
+  const double neighbour_volume = CGAL::to_double(testing::volume_of(lcc, neighbour));
+
+  struct Case {
+    std::string name;
+    std::vector<Dart_handle> solid;
+    double volume;
+    CGAL::Bbox_3 bbox;
+  };
+  const std::vector<Case> cases = {
+      {"nothing solid", {}, 0.0, {}},
+      {"cube alone", {cube}, 64.0, {3, 3, 3, 7, 7, 7}},
+      {"cube and a neighbour", {cube, neighbour}, 64.0 + neighbour_volume, {}},
+      {"every box cell", testing::box_volumes(partition), 1000.0, {0, 0, 0, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    for (Dart_handle v : collect_volume_darts(lcc)) lcc.info<3>(v).inside = false;
+    for (Dart_handle v : c.solid) lcc.info<3>(v).inside = true;
+    const auto mesh = extract_level_surface(partition);
+    if (c.solid.empty()) {
+      EXPECT_EQ(mesh->number_of_faces(), 0u) << c.name;
+      continue;
+    }
+    // A face between two solid cells would leave edges with three faces.
+    EXPECT_TRUE(is_closed_triangle_mesh(*mesh)) << c.name;
+    EXPECT_NEAR(signed_volume(*mesh), c.volume, 1e-9) << c.name;
+    if (c.bbox.xmax() > c.bbox.xmin()) {
+      EXPECT_EQ(CGAL::Polygon_mesh_processing::bbox(*mesh), c.bbox) << c.name;
+    }
+  }
+}
+
+TEST_F(Cut_cube, EveryFaceIsCollectedOnce) {
+  // Every face separates exactly two volumes.
+  std::size_t sides = 0;
+  for (Dart_handle v : collect_volume_darts(lcc)) sides += collect_face_darts_of_volume(lcc, v).size();
+  EXPECT_EQ(collect_face_darts(lcc).size() * 2, sides);
+  EXPECT_GT(sides, 2u * 6u);
+}
+
+TEST(ExtractLevelSurface, WithoutPlanesNoFaceComesOut) {
+  Space_partition partition(testing::points_of({Point_3(0, 0, 0), Point_3(10, 10, 10)}), {}, false);
+  split_cells_by_polygons(partition);
+  std::vector<Planar_segment> planars;
+  label_cells_by_visibility(partition, planars, 0.5, 0.65, 150);
+  EXPECT_EQ(extract_level_surface(partition)->number_of_faces(), 0u);
 }
 
 } // namespace
