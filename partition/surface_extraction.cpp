@@ -54,8 +54,13 @@ std::unique_ptr<Surface_mesh> extract_level_surface(Space_partition& partition) 
     std::vector<std::size_t> polygon;
     Dart_handle x = start;
     do {
+      // Settle the point's approximation first: a coarse approximation
+      // converts to a double that changes once anything refines it, so the
+      // faces around a vertex would not meet.
+      const Exact_point_3& p = lcc.point(x);
+      p.exact();
       polygon.push_back(points.size());
-      points.push_back(to_double(lcc.point(x)));
+      points.push_back(to_double(p));
       x = lcc.beta<1>(x);
     } while (x != start);
     polygons.push_back(std::move(polygon));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -185,6 +187,31 @@ TEST_F(Cut_cube, FacesBetweenCellsOfEqualLabelsStayOut) {
     if (c.bbox.xmax() > c.bbox.xmin()) {
       EXPECT_EQ(CGAL::Polygon_mesh_processing::bbox(*mesh), c.bbox) << c.name;
     }
+  }
+}
+
+TEST_F(Cut_cube, AVertexConvertsAlikeInEveryFace) {
+  // The box corner (0, 0, 10) as chains of constructions: the approximation
+  // of its last coordinate is a few units in the last place off, and
+  // converting its first (an inexact zero) refines the whole point. Either
+  // coordinate may be converted first.
+  const Exact_FT three(3), seven(7);
+  const Exact_FT ten = (((Exact_FT(10) / seven) * seven / three * three) / seven) * seven / three * three;
+  const Exact_FT zero = (Exact_FT(1) / three) * three - Exact_FT(1);
+  const std::pair<Exact_point_3, Exact_point_3> corners[] = {
+      {Exact_point_3(0, 0, 10), Exact_point_3(zero, 0, ten)},
+      {Exact_point_3(10, 0, 0), Exact_point_3(ten, 0, zero)},
+  };
+  for (const auto& [plain, chained] : corners) {
+    auto corner = std::find_if(lcc.vertex_attributes().begin(), lcc.vertex_attributes().end(),
+                               [&](const auto& v) { return v.point() == plain; });
+    ASSERT_NE(corner, lcc.vertex_attributes().end());
+    corner->point() = chained;
+
+    for (Dart_handle v : testing::box_volumes(partition)) lcc.info<3>(v).inside = true;
+    const auto mesh = extract_level_surface(partition);
+    EXPECT_TRUE(is_closed_triangle_mesh(*mesh)) << CGAL::to_double(plain.x());
+    EXPECT_EQ(CGAL::Polygon_mesh_processing::bbox(*mesh), CGAL::Bbox_3(0, 0, 0, 10, 10, 10));
   }
 }
 
