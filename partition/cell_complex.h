@@ -17,7 +17,6 @@ using Exact_kernel = CGAL::Exact_predicates_exact_constructions_kernel;
 using Exact_FT = Exact_kernel::FT;
 using Exact_point_2 = Exact_kernel::Point_2;
 using Exact_point_3 = Exact_kernel::Point_3;
-using Exact_vector_3 = Exact_kernel::Vector_3;
 using Exact_plane_3 = Exact_kernel::Plane_3;
 
 /// What one volume of the complex carries; shared by all darts of the volume.
@@ -50,9 +49,19 @@ using Dart_handle = Lcc::Dart_handle;
 
 /// One dart per volume of the whole complex (the outer volume included), in
 /// the complex's iteration order. Safe to keep while the complex changes.
-std::vector<Dart_handle> collect_volume_darts(Lcc& lcc);
+inline std::vector<Dart_handle> collect_volume_darts(Lcc& lcc) {
+  std::vector<Dart_handle> darts;
+  auto range = lcc.one_dart_per_cell<3>();
+  for (auto it = range.begin(), end = range.end(); it != end; ++it) darts.push_back(it);
+  return darts;
+}
 
 /// One dart per face of the volume of `d`, in the complex's iteration order.
-std::vector<Dart_handle> collect_face_darts_of_volume(Lcc& lcc, Dart_handle d);
+inline std::vector<Dart_handle> collect_face_darts_of_volume(Lcc& lcc, Dart_handle d) {
+  std::vector<Dart_handle> darts;
+  auto range = lcc.one_dart_per_incident_cell<2, 3>(d);
+  for (auto it = range.begin(), end = range.end(); it != end; ++it) darts.push_back(it);
+  return darts;
+}
 
 } // namespace lod

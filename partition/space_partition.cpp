@@ -3,7 +3,6 @@
 #include <CGAL/Bbox_3.h>
 
 #include <cmath>
-#include <numeric>
 
 namespace lod {
 namespace {

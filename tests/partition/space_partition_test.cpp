@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace lod {
 namespace {
@@ -94,8 +93,8 @@ TEST(SpacePartition, EveryUsablePlaneIsACandidateOfTheBox) {
 }
 
 TEST(SpacePartition, OutlineIsTheHullScaledAboutItsCentroid) {
-  const double s5 = std::sin(5.0 * M_PI / 180.0), c5 = std::cos(5.0 * M_PI / 180.0);
-  const double s15 = std::sin(15.0 * M_PI / 180.0), c15 = std::cos(15.0 * M_PI / 180.0);
+  const double s5 = std::sin(5.0 * CGAL_PI / 180.0), c5 = std::cos(5.0 * CGAL_PI / 180.0);
+  const double s15 = std::sin(15.0 * CGAL_PI / 180.0), c15 = std::cos(15.0 * CGAL_PI / 180.0);
   struct Case {
     const char* name;
     std::array<double, 4> plane;
