@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -45,13 +44,17 @@ struct Soup {
   }
 };
 
+// Positive when the triangles face outwards. Measured from a vertex of the
+// mesh, so that far-away coordinates cost no precision.
 double signed_volume(const Surface_mesh& mesh) {
+  if (mesh.is_empty()) return 0;
+  const Point_3 apex = mesh.point(*vertices(mesh).begin());
   double volume = 0;
   for (auto f : faces(mesh)) {
     std::vector<Point_3> p;
     for (auto v : vertices_around_face(halfedge(f, mesh), mesh)) p.push_back(mesh.point(v));
     if (p.size() != 3) return 0;
-    volume += CGAL::scalar_product(p[0] - CGAL::ORIGIN, CGAL::cross_product(p[1] - CGAL::ORIGIN, p[2] - CGAL::ORIGIN)) / 6;
+    volume += CGAL::volume(apex, p[0], p[1], p[2]);
   }
   return volume;
 }
