@@ -37,7 +37,7 @@ std::vector<std::string> damaged_versions(const std::string& bytes, std::mt19937
   std::vector<std::string> versions;
   const std::size_t step = std::max<std::size_t>(1, bytes.size() / 64);
   for (std::size_t length = 0; length < bytes.size(); length += step) versions.push_back(bytes.substr(0, length));
-  const std::string telling("\n\r 0-9./e\xff", 11);
+  const std::string telling("\n\r 0-9./e\xff\0", 11);
   std::uniform_int_distribution<std::size_t> position(0, bytes.size() - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   for (int i = 0; i < 48; ++i) {
