@@ -1,11 +1,29 @@
 #pragma once
 // The whole batch run of the tool.
 
+#include "app/level_modelling.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace lod {
 
+/// Counts and wall times (seconds) of one building's run, for benchmarks.
+struct Building_stats {
+  std::string file;
+  std::size_t points = 0;
+  double read_seconds = 0.0;
+  /// Detection, records and split of the first pass.
+  double first_detect_seconds = 0.0;
+  double first_write_seconds = 0.0;
+  Level_stats finest;
+};
+
 /// Runs the tool on the command line `argv` and returns the exit code:
-/// 1 after help or any refusal, 0 after a complete run. Console output goes
-/// to standard output.
-int run_building_lod(int argc, const char* const* argv);
+/// 1 after help or any refusal or failure, 0 after a complete run. Console
+/// output goes to standard output. `stats`, when given, receives one entry
+/// per building that was read.
+int run_building_lod(int argc, const char* const* argv, std::vector<Building_stats>* stats = nullptr);
 
 } // namespace lod

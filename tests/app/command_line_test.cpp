@@ -3,19 +3,18 @@
 #include "app/building.h"
 
 #include "tests/temp_folder.h"
+#include "tests/tool_process.h"
 
 #include <gtest/gtest.h>
 
 #include <CGAL/Surface_mesh/IO/PLY.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -187,17 +186,6 @@ TEST(StartRun, OutputEntryThatIsNoFolderIsRefused) {
   EXPECT_EQ(*r.exit_code, 1);
   EXPECT_NE(r.out.find(folder.str() + "/output/"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("File: "), std::string::npos) << "nothing listed";
-}
-
-std::pair<int, std::string> run_tool(const std::string& args) {
-  const std::string command = std::string("'") + BUILDING_LOD_EXE + "' " + args;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 TEST(BuildingLodTool, ExitCodesAndTextsOfTheProcess) {
