@@ -51,6 +51,20 @@ void add_triangle(Surface_mesh& mesh, Vertex_index a, Vertex_index b, Vertex_ind
   mesh.add_face(a2, b2, c2);
 }
 
+} // namespace
+
+void add_polygon_soup(const std::vector<Point_3>& points, const std::vector<std::vector<std::size_t>>& polygons,
+                      Surface_mesh& mesh) {
+  std::vector<Vertex_index> vertices;
+  vertices.reserve(points.size());
+  for (const Point_3& p : points) vertices.push_back(mesh.add_vertex(p));
+  for (const std::vector<std::size_t>& polygon : polygons)
+    for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
+      add_triangle(mesh, vertices[polygon[0]], vertices[polygon[i]], vertices[polygon[i + 1]]);
+}
+
+namespace {
+
 void split_blanks(std::string_view line, std::vector<std::string_view>& tokens) {
   const char* const blanks = " \t\r\f\v";
   tokens.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // The tool's own small readers of triangle meshes that carry positions only,
-// for files the library's mesh reader refuses (for instance triangles that
-// meet along an edge in the same direction).
+// for files the library's polygon soup reader refuses, and the face-by-face
+// insertion they share for soups that are no polygon mesh (for instance
+// triangles that meet along an edge in the same direction).
 //
 // Common to all three: the path must hold at least 3 characters and contain
 // "obj" (OBJ reader) or "ply" (PLY readers) anywhere, case-sensitive. A file
@@ -16,7 +17,9 @@
 
 #include "app/building.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace lod {
 
@@ -40,5 +43,13 @@ bool read_binary_ply_mesh(const std::string& path, Surface_mesh& mesh);
 /// end is ignored. A face of more than three corners fails the read. True
 /// after the last face.
 bool read_ascii_ply_mesh(const std::string& path, Surface_mesh& mesh);
+
+/// Appends the polygons of a soup to `mesh` as the readers above add their
+/// faces: a polygon of n > 3 corners becomes the fan of n - 2 triangles about
+/// its first corner and a triangle the mesh refuses goes on new shifted
+/// vertices. Precondition: every polygon has at least three corners, each
+/// naming a point of `points`.
+void add_polygon_soup(const std::vector<Point_3>& points, const std::vector<std::vector<std::size_t>>& polygons,
+                      Surface_mesh& mesh);
 
 } // namespace lod

@@ -32,10 +32,18 @@ bool read_library_mesh(const std::string& path, Surface_mesh& mesh) {
     if (!library_can_read(path) || !CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
     for (const Point_3& p : points)
       if (!is_finite(p)) return false;
-    for (const std::vector<std::size_t>& polygon : polygons)
+    for (const std::vector<std::size_t>& polygon : polygons) {
+      if (polygon.size() < 3) return false;
       for (const std::size_t corner : polygon)
         if (corner >= points.size()) return false;
-    if (!CGAL::Polygon_mesh_processing::is_polygon_soup_a_polygon_mesh(polygons)) return false;
+    }
+    // Scanned meshes often have faces that meet along an edge in the same
+    // direction, three faces on an edge or doubled faces: such a soup is no
+    // polygon mesh, but its faces are still the building's surface.
+    if (!CGAL::Polygon_mesh_processing::is_polygon_soup_a_polygon_mesh(polygons)) {
+      add_polygon_soup(points, polygons, mesh);
+      return true;
+    }
     Surface_mesh scratch;
     CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, scratch);
     mesh.join(scratch);

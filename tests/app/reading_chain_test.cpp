@@ -34,20 +34,21 @@ const std::vector<Chain_case> chain_cases = {
     {"pentagon.obj", Outcome::sampled, 64, 67},  // area 3, cut into 3 triangles
     {"relative_indices.obj", Outcome::sampled, 11, 11},
     {"forward_index.obj", Outcome::sampled, 11, 11},
-    {"same_direction_edge.obj", Outcome::sampled, 22, 22},  // own reader
-    {"repeated_corner.obj", Outcome::sampled, 11, 11},      // own reader; second face degenerate
+    {"same_direction_edge.obj", Outcome::sampled, 22, 22},  // no polygon mesh: face by face
+    {"repeated_corner.obj", Outcome::sampled, 11, 11},      // face by face; second face degenerate
     {"georeferenced.obj", Outcome::sampled, 11, 11},
     {"degenerate.obj", Outcome::sampled, 0, 0},
     {"two_triangles.off", Outcome::sampled, 22, 22},
+    {"non_manifold.off", Outcome::sampled, 44, 44},  // quad as two triangles, fin and its double
     {"ascii_triangles.ply", Outcome::sampled, 22, 22},
     {"ascii_crlf.ply", Outcome::sampled, 22, 22},
     {"ascii_quad.ply", Outcome::sampled, 22, 22},
-    {"ascii_same_direction_edge.ply", Outcome::sampled, 22, 22},  // own ASCII reader
+    {"ascii_same_direction_edge.ply", Outcome::sampled, 22, 22},  // face by face
     {"binary_triangles.ply", Outcome::sampled, 22, 22},
     {"binary_crlf_header.ply", Outcome::sampled, 22, 22},
     {"binary_big_endian.ply", Outcome::sampled, 22, 22},
     {"binary_quad_tenth_face.ply", Outcome::sampled, 121, 121},
-    {"binary_same_direction_edge.ply", Outcome::sampled, 22, 22},  // own binary reader
+    {"binary_same_direction_edge.ply", Outcome::sampled, 22, 22},  // face by face
     {"points_with_normals.ply", Outcome::read_as_points, 4, 4},
     {"points_without_normals.ply", Outcome::no_normals},
     {"binary_no_faces.ply", Outcome::no_normals},
