@@ -5,6 +5,9 @@
 
 #include <CGAL/Cartesian_converter.h>
 
+#include <algorithm>
+#include <execution>
+
 namespace lod {
 
 namespace {
@@ -35,11 +38,13 @@ double occluder_alpha(const Planar_segment& plane, double alpha_selector) {
 
 void label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
                                double alpha_selector, double inside_threshold, int direction_count) {
-  Triangle_list occluders;
-  for (Planar_segment& plane : planars) {
+  // Each triangulation touches only its own plane, so they run on all cores.
+  std::for_each(std::execution::par, planars.begin(), planars.end(), [alpha_selector](Planar_segment& plane) {
     plane.occluder_triangles = triangulate_plane_region(plane, occluder_alpha(plane, alpha_selector));
+  });
+  Triangle_list occluders;
+  for (const Planar_segment& plane : planars)
     occluders.insert(occluders.end(), plane.occluder_triangles.begin(), plane.occluder_triangles.end());
-  }
   Occluder_tree tree;
   build_occluder_tree(tree, occluders);
   const std::vector<Vector_3> directions = enclosure_directions(direction_count);

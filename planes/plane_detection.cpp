@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <execution>
 #include <iostream>
 #include <iterator>
 
@@ -136,7 +137,10 @@ void build_plane_records(Building& building, bool regularize) {
   }
 
   if (regularize) regularize_detected_planes(planars, 5.0, 0.0);
-  for (Planar_segment& segment : planars) outline_plane_record(segment, 0.5);
+  // Each outline touches only its own record; the alpha shapes of large
+  // planes dominate the detection time, so they run on all cores.
+  std::for_each(std::execution::par, planars.begin(), planars.end(),
+                [](Planar_segment& segment) { outline_plane_record(segment, 0.5); });
   std::sort(planars.begin(), planars.end(),
             [](const Planar_segment& l, const Planar_segment& r) { return l.area < r.area; });
   renumber_planes(planars);
