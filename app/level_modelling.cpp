@@ -2,6 +2,7 @@
 
 #include "app/outline_ply.h"
 #include "app/stopwatch.h"
+#include "app/write_failure.h"
 #include "partition/space_partition.h"
 #include "partition/surface_extraction.h"
 #include "partition/volume_cutting.h"
@@ -25,9 +26,7 @@ bool write_model(const std::string& path, const Surface_mesh& mesh) {
   std::ofstream out(path);
   if (out) CGAL::IO::write_OBJ(out, mesh, CGAL::parameters::stream_precision(17));
   out.close();
-  if (out) return true;
-  std::cerr << "Cannot write " << std::quoted(path) << "\n";
-  return false;
+  return out ? true : report_unwritable(path);
 }
 
 bool has_finite_box(const Point_set& points) {

@@ -1,10 +1,11 @@
 #include "app/outline_ply.h"
 
+#include "app/write_failure.h"
+
 #include <CGAL/Polygon_mesh_processing/compute_normal.h>
 
 #include <fstream>
 #include <iomanip>
-#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -52,11 +53,7 @@ bool write_outline(const std::string& path, const Surface_mesh& mesh) {
     out << source.x() << ' ' << source.y() << ' ' << source.z() << '\n'
         << target.x() << ' ' << target.y() << ' ' << target.z() << '\n';
   for (std::size_t j = 0; j < segments.size(); ++j) out << 2 * j + 1 << ' ' << 2 * j << '\n';
-  if (!out.flush()) {
-    std::cerr << "Cannot write " << std::quoted(path) << "\n";
-    return false;
-  }
-  return true;
+  return out.flush() ? true : report_unwritable(path);
 }
 
 } // namespace lod

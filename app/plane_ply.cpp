@@ -1,6 +1,7 @@
 #include "app/plane_ply.h"
 
 #include "app/building.h"
+#include "app/write_failure.h"
 
 #include <CGAL/Surface_mesh/IO/PLY.h>
 
@@ -36,10 +37,7 @@ bool write_plane_triangles(const std::string& path, const std::vector<const Plan
   }
   std::ofstream out(path, std::ios::binary);
   CGAL::IO::set_binary_mode(out);
-  if (!out || !CGAL::IO::write_PLY(out, mesh) || !out.flush()) {
-    std::cerr << "Cannot write " << std::quoted(path) << "\n";
-    return false;
-  }
+  if (!out || !CGAL::IO::write_PLY(out, mesh) || !out.flush()) return report_unwritable(path);
   return true;
 }
 
