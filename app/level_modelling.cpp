@@ -12,7 +12,6 @@
 #include <CGAL/boost/graph/generators.h>
 #include <CGAL/boost/graph/IO/OBJ.h>
 
-#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -27,14 +26,6 @@ bool write_model(const std::string& path, const Surface_mesh& mesh) {
   if (out) CGAL::IO::write_OBJ(out, mesh, CGAL::parameters::stream_precision(17));
   out.close();
   return out ? true : report_unwritable(path);
-}
-
-bool has_finite_box(const Point_set& points) {
-  if (points.empty()) return false;
-  const CGAL::Bbox_3 box = CGAL::bbox_3(points.points().begin(), points.points().end());
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(box.min(i)) || !std::isfinite(box.max(i))) return false;
-  return true;
 }
 
 bool write_level_files(const Surface_mesh& mesh, const Level_files& files) {
@@ -85,7 +76,8 @@ bool model_level(Building& level_building, bool level0, double alpha_selector,
 bool model_finest_level(const Building& building, const std::string& path,
                         const Parameter_tables& tables, const Level_files& files,
                         Level_stats* stats) {
-  if (!has_finite_box(building.point_set)) {
+  const Point_set& points = building.point_set;
+  if (!is_finite(CGAL::bbox_3(points.points().begin(), points.points().end()))) {
     std::cout << "No points to model in " << std::quoted(path) << "\n";
     return true;
   }

@@ -7,12 +7,6 @@
 namespace lod {
 namespace {
 
-bool is_finite(const CGAL::Bbox_3& box) {
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(box.min(i)) || !std::isfinite(box.max(i))) return false;
-  return true;
-}
-
 /// Exact numbers cannot be made from infinities or NaN, and a zero normal
 /// has no 2D frame to lift an outline from.
 bool has_usable_plane(const Planar_segment& segment) {

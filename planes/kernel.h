@@ -1,8 +1,10 @@
 #pragma once
 // Geometry types shared by every stage: doubles with exact predicates.
 
+#include <CGAL/Bbox_3.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
+#include <cmath>
 #include <list>
 
 namespace lod {
@@ -18,5 +20,13 @@ using Triangle_3 = Kernel::Triangle_3;
 // Triangles in production order; every triangle turns counter-clockwise
 // about its plane's normal.
 using Triangle_list = std::list<Triangle_3>;
+
+/// Whether every bound of `box` is a finite number; a box of no point
+/// (inverted, infinite bounds) is not.
+inline bool is_finite(const CGAL::Bbox_3& box) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(box.min(i)) || !std::isfinite(box.max(i))) return false;
+  return true;
+}
 
 } // namespace lod
