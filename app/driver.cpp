@@ -1,6 +1,6 @@
 #include "app/driver.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "app/command_line.h"
 #include "app/plane_ply.h"
 #include "app/reading_chain.h"

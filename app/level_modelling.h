@@ -2,7 +2,7 @@
 // Modelling one level of one building: cell complex, cutting, labelling,
 // surface extraction, and the model and outline files.
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "app/command_line.h"
 
 #include <cstddef>

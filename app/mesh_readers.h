@@ -15,7 +15,7 @@
 // fit or is not finite, a header count that does not parse, and a file that
 // ends before its declared data.
 
-#include "app/building.h"
+#include "planes/building.h"
 
 #include <cstddef>
 #include <string>

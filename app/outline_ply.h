@@ -2,7 +2,7 @@
 // The outline of a model mesh: its border and crease edges as an ASCII PLY
 // file of line segments.
 
-#include "app/building.h"
+#include "planes/building.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "app/plane_ply.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "app/write_failure.h"
 
 #include <CGAL/Surface_mesh/IO/PLY.h>

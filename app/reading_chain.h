@@ -2,7 +2,7 @@
 // The reading chain: one input file becomes a building's oriented working
 // point set and its box.
 
-#include "app/building.h"
+#include "planes/building.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Surface sampling: a building's mesh becomes its oriented working point set.
 
-#include "app/building.h"
+#include "planes/building.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A building's box as an exact cell complex, ready to be cut by its planes.
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "partition/cell_complex.h"
 #include "planes/planar_segment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The surface between solid and empty cells, cleaned into a model mesh.
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "partition/space_partition.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "planes/plane_detection.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "planes/alpha_triangulation.h"
 #include "planes/boundary_runs.h"
 #include "planes/plane_neighbours.h"

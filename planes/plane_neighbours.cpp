@@ -1,6 +1,6 @@
 #include "planes/plane_neighbours.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "planes/boundary_runs.h"
 
 #include <CGAL/Kd_tree.h>

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-"$root/build"}
 
 packages=(cmake make g++ libcgal-dev libeigen3-dev libgmp-dev libmpfr-dev libboost-dev
-          liblpsolve55-dev libsuitesparse-dev libtbb-dev libgtest-dev)
+          liblpsolve55-dev libsuitesparse-dev libtbb-dev libembree-dev libgtest-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

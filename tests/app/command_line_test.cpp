@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"

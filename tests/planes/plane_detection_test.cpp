@@ -1,6 +1,6 @@
 #include "planes/plane_detection.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "tests/planes/plane_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "planes/plane_neighbours.h"
 
-#include "app/building.h"
+#include "planes/building.h"
 #include "planes/alpha_triangulation.h"
 #include "tests/planes/plane_fixtures.h"
 

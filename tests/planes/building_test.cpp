@@ -1,4 +1,4 @@
-#include "app/building.h"
+#include "planes/building.h"
 
 #include <gtest/gtest.h>
 

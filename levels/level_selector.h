@@ -1,0 +1,43 @@
+#pragma once
+// Decides across all buildings of a batch which plane groups belong to which
+// level of detail.
+
+#include <Eigen/Core>
+
+#include <vector>
+
+namespace lod {
+
+/// The tuning weights of level planning and the work data of its linear
+/// program. One selector serves exactly one planning run: the vectors are
+/// indexed by the candidate lists and buildings of that run.
+class Level_selector {
+public:
+  Level_selector(double value_weight, double complexity_weight, double pair_weight,
+                 double shape_weight, double sigma)
+      : value_weight(value_weight), complexity_weight(complexity_weight), pair_weight(pair_weight),
+        shape_weight(shape_weight), sigma(sigma) {}
+
+  double value_weight;
+  double complexity_weight;
+  double pair_weight;
+  double shape_weight;
+  double sigma;
+  /// The width used for the pair affinities; set to `sigma` where they are
+  /// computed.
+  double active_sigma = 1.0;
+  /// Per candidate list: the sum of its groups' `value`.
+  std::vector<double> building_value_sums;
+  /// Per building: the summed `area` of all its planes.
+  std::vector<double> building_plane_areas;
+  /// Per candidate group, flat in list order: its objective weight.
+  std::vector<double> group_weights;
+  /// Per pair of lists (i, j), i < j, in lexicographic order: n_i x n_j
+  /// affinities, row-major, list i giving the row.
+  std::vector<std::vector<double>> pair_affinities;
+  /// Per candidate list: 1 for the leading groups that cover 80 % of its
+  /// value, else 0.
+  std::vector<Eigen::Matrix<int, Eigen::Dynamic, 1>> coverage_masks;
+};
+
+} // namespace lod
