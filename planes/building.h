@@ -25,6 +25,9 @@ struct Building {
   std::vector<Planar_segment> planars;
   /// Inverted until a point set is read or sampled.
   CGAL::Bbox_3 bbox;
+  /// The building is modelled in a local frame: input coordinates are the
+  /// stored ones plus `offset`, which files add back when written.
+  Vector_3 offset{0.0, 0.0, 0.0};
   /// Divisor of the per-face sample count of surface sampling.
   double sample_area_unit = 0.046875;
 };
