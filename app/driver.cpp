@@ -36,7 +36,7 @@ int run_building_lod(int argc, const char* const* argv, std::vector<Building_sta
     build_plane_records(building, false);
     s.first_detect_seconds = watch.lap();
     all_written &= write_colored_planes(setup.output_dir + "detected_planes_" + stems[i] + ".ply",
-                                        building.planars);
+                                        building.planars, building.offset);
     s.first_write_seconds = watch.lap();
     split_by_horizontal_planes(building.planars);
     s.first_detect_seconds += watch.lap();

@@ -21,16 +21,18 @@ namespace {
 
 // 17 significant digits read back as the same double: georeferenced
 // coordinates keep their centimetres.
-bool write_model(const std::string& path, const Surface_mesh& mesh) {
+bool write_model(const std::string& path, const Surface_mesh& mesh, const Vector_3& offset) {
+  Surface_mesh moved = mesh;
+  for (const Surface_mesh::Vertex_index v : moved.vertices()) moved.point(v) = moved.point(v) + offset;
   std::ofstream out(path);
-  if (out) CGAL::IO::write_OBJ(out, mesh, CGAL::parameters::stream_precision(17));
+  if (out) CGAL::IO::write_OBJ(out, moved, CGAL::parameters::stream_precision(17));
   out.close();
   return out ? true : report_unwritable(path);
 }
 
-bool write_level_files(const Surface_mesh& mesh, const Level_files& files) {
-  const bool model_written = write_model(files.model, mesh);
-  const bool outline_written = write_outline(files.outline, mesh);
+bool write_level_files(const Surface_mesh& mesh, const Level_files& files, const Vector_3& offset) {
+  const bool model_written = write_model(files.model, mesh, offset);
+  const bool outline_written = write_outline(files.outline, mesh, offset);
   return model_written && outline_written;
 }
 
@@ -42,7 +44,7 @@ Level_files level_file_names(const std::string& output_dir, const std::string& n
           output_dir + "outline_" + name + level + ".ply"};
 }
 
-bool write_point_box(const Point_set& points, const Level_files& files) {
+bool write_point_box(const Point_set& points, const Level_files& files, const Vector_3& offset) {
   const CGAL::Bbox_3 b = CGAL::bbox_3(points.points().begin(), points.points().end());
   Surface_mesh box;
   CGAL::make_hexahedron(Point_3(b.xmin(), b.ymin(), b.zmax()), Point_3(b.xmax(), b.ymin(), b.zmax()),
@@ -50,7 +52,7 @@ bool write_point_box(const Point_set& points, const Level_files& files) {
                         Point_3(b.xmin(), b.ymax(), b.zmin()), Point_3(b.xmin(), b.ymax(), b.zmax()),
                         Point_3(b.xmax(), b.ymax(), b.zmax()), Point_3(b.xmax(), b.ymax(), b.zmin()),
                         box);
-  return write_level_files(box, files);
+  return write_level_files(box, files, offset);
 }
 
 bool model_level(Building& level_building, bool level0, double alpha_selector,
@@ -67,8 +69,9 @@ bool model_level(Building& level_building, bool level0, double alpha_selector,
   s.label_seconds = watch.lap();
   const std::unique_ptr<Surface_mesh> mesh = extract_level_surface(partition);
   s.extract_seconds = watch.lap();
-  const bool written = mesh->number_of_faces() > 0 ? write_level_files(*mesh, files)
-                                                    : write_point_box(level_building.point_set, files);
+  const Vector_3& offset = level_building.offset;
+  const bool written = mesh->number_of_faces() > 0 ? write_level_files(*mesh, files, offset)
+                                                    : write_point_box(level_building.point_set, files, offset);
   s.write_seconds = watch.lap();
   return written;
 }
@@ -86,6 +89,7 @@ bool model_finest_level(const Building& building, const std::string& path,
   Stopwatch watch;
   Building level_building;
   level_building.point_set = building.point_set;
+  level_building.offset = building.offset;
   detect_plane_regions(level_building, tables.detection_distance, tables.detection_angle,
                        static_cast<std::size_t>(tables.detection_min_size));
   build_plane_records(level_building, true);

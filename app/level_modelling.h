@@ -32,16 +32,18 @@ struct Level_files {
 Level_files level_file_names(const std::string& output_dir, const std::string& name, int k);
 
 /// Writes the closed box of `points` (8 vertices, 6 quadrilaterals) as the
-/// model and its 12 edges as the outline. Precondition: `points` is not
-/// empty. Returns false when a file could not be written (a line naming it
-/// is printed on the error stream).
-bool write_point_box(const Point_set& points, const Level_files& files);
+/// model and its 12 edges as the outline, both moved by `offset` (the
+/// building's local frame back to the input's). Precondition: `points` is
+/// not empty. Returns false when a file could not be written (a line naming
+/// it is printed on the error stream).
+bool write_point_box(const Point_set& points, const Level_files& files, const Vector_3& offset);
 
 /// The level tail: cuts the box of `level_building`'s points and planes into
 /// convex cells by its `planars`, labels the cells by ray visibility with
 /// `alpha_selector` (threshold 0.65, 150 directions), extracts the surface
 /// between solid and empty cells and writes it, or the box of the points
-/// when no face comes out. Rebuilds the planes' occluder triangles.
+/// when no face comes out, moved by the level record's `offset`. Rebuilds
+/// the planes' occluder triangles.
 /// Precondition: the point set is not empty and its box is finite. Returns
 /// false when a file could not be written. `stats`, when given, receives
 /// counts and times.

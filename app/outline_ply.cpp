@@ -26,12 +26,12 @@ bool is_outline_edge(const Surface_mesh& mesh, Surface_mesh::Edge_index e) {
 
 } // namespace
 
-bool write_outline(const std::string& path, const Surface_mesh& mesh) {
+bool write_outline(const std::string& path, const Surface_mesh& mesh, const Vector_3& offset) {
   std::vector<std::pair<Point_3, Point_3>> segments;
   for (const Surface_mesh::Edge_index e : mesh.edges())
     if (is_outline_edge(mesh, e)) {
       const Surface_mesh::Halfedge_index h = mesh.halfedge(e);
-      segments.emplace_back(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)));
+      segments.emplace_back(mesh.point(mesh.source(h)) + offset, mesh.point(mesh.target(h)) + offset);
     }
 
   std::ofstream out(path, std::ios::binary);

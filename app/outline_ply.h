@@ -13,10 +13,11 @@ namespace lod {
 /// about 1.8 degrees from parallel, either way); an edge next to a degenerate
 /// face is written only on the border. Each written edge j, in edge index
 /// order, owns vertex 2j at the source of its halfedge and vertex 2j + 1 at
-/// the target, and its edge line reads "2j+1 2j". Coordinates are written
+/// the target, and its edge line reads "2j+1 2j". Coordinates are moved by
+/// `offset` (the building's local frame back to the input's) and written
 /// with 17 significant digits so that they read back exactly. Returns false
 /// after printing `Cannot write "<path>"` on the error stream when the file
 /// cannot be written.
-bool write_outline(const std::string& path, const Surface_mesh& mesh);
+bool write_outline(const std::string& path, const Surface_mesh& mesh, const Vector_3& offset);
 
 } // namespace lod

@@ -14,11 +14,11 @@
 namespace lod {
 namespace {
 
-/// The triangles of the listed planes, each on three vertices of its own,
-/// written through the library's PLY writer.
+/// The triangles of the listed planes moved by `offset`, each on three
+/// vertices of its own, written through the library's PLY writer.
 template <class Triangles_of>
 bool write_plane_triangles(const std::string& path, const std::vector<const Planar_segment*>& planes,
-                           Triangles_of triangles_of) {
+                           const Vector_3& offset, Triangles_of triangles_of) {
   Surface_mesh mesh;
   auto colors = mesh.add_property_map<Surface_mesh::Face_index, CGAL::IO::Color>(
                         "f:color", CGAL::IO::Color(0, 0, 0, 255)).first;
@@ -29,7 +29,7 @@ bool write_plane_triangles(const std::string& path, const std::vector<const Plan
     for (const Triangle_3& t : triangles_of(*plane)) {
       Surface_mesh::Vertex_index corners[3];
       for (int i = 0; i < 3; ++i) {
-        corners[i] = mesh.add_vertex(t.vertex(i));
+        corners[i] = mesh.add_vertex(t.vertex(i) + offset);
         normals[corners[i]] = normal;
       }
       colors[mesh.add_face(corners[0], corners[1], corners[2])] = color;
@@ -43,16 +43,17 @@ bool write_plane_triangles(const std::string& path, const std::vector<const Plan
 
 } // namespace
 
-bool write_colored_planes(const std::string& path, const std::vector<Planar_segment>& planars) {
+bool write_colored_planes(const std::string& path, const std::vector<Planar_segment>& planars,
+                          const Vector_3& offset) {
   std::vector<const Planar_segment*> planes;
   for (const Planar_segment& plane : planars) planes.push_back(&plane);
-  return write_plane_triangles(path, planes, [](const Planar_segment& p) -> const Triangle_list& {
+  return write_plane_triangles(path, planes, offset, [](const Planar_segment& p) -> const Triangle_list& {
     return p.fine_triangles;
   });
 }
 
 bool write_colored_groups(const std::string& path, const std::vector<Planar_segment>& planars,
-                          const std::vector<int>& ids) {
+                          const std::vector<int>& ids, const Vector_3& offset) {
   std::vector<const Planar_segment*> planes;
   for (const int id : ids) {
     if (id < 0 || static_cast<std::size_t>(id) >= planars.size()) {
@@ -62,7 +63,7 @@ bool write_colored_groups(const std::string& path, const std::vector<Planar_segm
     }
     planes.push_back(&planars[static_cast<std::size_t>(id)]);
   }
-  return write_plane_triangles(path, planes, [](const Planar_segment& p) -> const Triangle_list& {
+  return write_plane_triangles(path, planes, offset, [](const Planar_segment& p) -> const Triangle_list& {
     return p.triangles;
   });
 }

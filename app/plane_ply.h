@@ -7,6 +7,7 @@
 // has three vertices of its own, each carrying the normal (a, b, c) of its
 // plane; every face carries its plane's `rgba`.
 
+#include "planes/kernel.h"
 #include "planes/planar_segment.h"
 
 #include <array>
@@ -16,17 +17,19 @@
 
 namespace lod {
 
-/// Writes the `fine_triangles` of every plane, in `planars` order. Returns
-/// false after printing `Cannot write "<path>"` on the error stream when the
-/// file cannot be written.
-bool write_colored_planes(const std::string& path, const std::vector<Planar_segment>& planars);
+/// Writes the `fine_triangles` of every plane, in `planars` order, moved by
+/// `offset` (the building's local frame back to the input's). Returns false
+/// after printing `Cannot write "<path>"` on the error stream when the file
+/// cannot be written.
+bool write_colored_planes(const std::string& path, const std::vector<Planar_segment>& planars,
+                          const Vector_3& offset);
 
 /// Writes the `triangles` of the plane at each position of `ids`, in list
-/// order (a plane listed k times is written k times). An id outside
+/// order (a plane listed k times is written k times), moved by `offset`. An id outside
 /// `planars` writes nothing: a line naming it and the file is printed on the
 /// error stream and the result is false, as when the file cannot be written.
 bool write_colored_groups(const std::string& path, const std::vector<Planar_segment>& planars,
-                          const std::vector<int>& ids);
+                          const std::vector<int>& ids, const Vector_3& offset);
 
 /// The RGBA bytes of the colour of hue `hue` (degrees in [0, 360)),
 /// saturation `saturation` and lightness `lightness` (both in [0, 1]), each

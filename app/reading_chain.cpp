@@ -53,6 +53,18 @@ bool read_library_mesh(const std::string& path, Surface_mesh& mesh) {
   return true;
 }
 
+/// Moves the mesh or the points, whichever holds something, into the local
+/// frame of their box.
+void move_to_local_frame(Building& building) {
+  Surface_mesh& mesh = building.mesh;
+  Point_set& points = building.point_set;
+  const CGAL::Bbox_3 box = points.empty() ? CGAL::bbox_3(mesh.points().begin(), mesh.points().end())
+                                          : CGAL::bbox_3(points.points().begin(), points.points().end());
+  building.offset = frame_offset(box);
+  for (const Surface_mesh::Vertex_index v : mesh.vertices()) mesh.point(v) = mesh.point(v) - building.offset;
+  for (Point_3& p : points.points()) p = p - building.offset;
+}
+
 bool read_library_points(const std::string& path, Point_set& points) {
   try {
     if (!library_can_read(path) || !CGAL::IO::read_point_set(path, points)) return false;
@@ -66,12 +78,29 @@ bool read_library_points(const std::string& path, Point_set& points) {
 
 } // namespace
 
+Vector_3 frame_offset(const CGAL::Bbox_3& box) {
+  // A coordinate below 2^52 in magnitude is a multiple of its unit in the
+  // last place, which divides 1024; so is an offset that is a multiple of
+  // 1024 and not larger in magnitude, and so is their difference, which lies
+  // between zero and the coordinate: it is a double, the subtraction exact.
+  const double limit = 4503599627370496.0;
+  double offset[3] = {0.0, 0.0, 0.0};
+  if (!is_finite(box)) return Vector_3(0.0, 0.0, 0.0);
+  for (int i = 0; i < 3; ++i) {
+    if (box.min(i) <= -limit || box.max(i) >= limit) continue;
+    if (box.min(i) >= 0.0) offset[i] = 1024.0 * std::floor(box.min(i) / 1024.0);
+    else if (box.max(i) <= 0.0) offset[i] = 1024.0 * std::ceil(box.max(i) / 1024.0);
+  }
+  return Vector_3(offset[0], offset[1], offset[2]);
+}
+
 bool read_building(const std::string& path, Building& building) {
   Surface_mesh& mesh = building.mesh;
   if (!read_library_mesh(path, mesh) && !read_obj_mesh(path, mesh) && !read_binary_ply_mesh(path, mesh))
     read_ascii_ply_mesh(path, mesh);
 
   if (mesh.number_of_faces() > 0) {
+    move_to_local_frame(building);
     if (sample_mesh_points(building)) return true;
     std::cout << "The surface of " << std::quoted(path) << " needs more than " << max_building_samples
               << " samples (is its unit the metre?)\n";
@@ -88,6 +117,7 @@ bool read_building(const std::string& path, Building& building) {
     return false;
   }
   building.point_set = std::move(points);
+  move_to_local_frame(building);
   building.bbox = CGAL::bbox_3(building.point_set.points().begin(), building.point_set.points().end());
   return true;
 }

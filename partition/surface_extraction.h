@@ -10,13 +10,14 @@
 
 namespace lod {
 
-/// Turns a polygon soup into a cleaned model mesh: repairs and orients the
-/// soup, makes a mesh of it, keeps its two largest connected components,
-/// triangulates it, marks every edge between non-coplanar faces in the edge
-/// property "e:is_feature" and simplifies the flat regions between those
-/// edges by isotropic remeshing. The remeshing is skipped when the mesh
-/// cannot be fully triangulated. The polygons should turn so that their
-/// normals point out of the solid. An empty soup gives a mesh without faces.
+/// Turns a soup of triangles into a cleaned model mesh: repairs the soup,
+/// splits its edges and vertices where solid parts touch, makes a mesh of
+/// it, keeps its two largest connected components, marks every edge between
+/// non-coplanar faces in the edge property "e:is_feature" and simplifies the
+/// flat regions between those edges by isotropic remeshing. The polygons
+/// must turn so that their normals point out of the solid, as they are kept;
+/// the remeshing is skipped when one of them is no triangle. A soup of
+/// closed surfaces gives a closed mesh; an empty soup a mesh without faces.
 std::unique_ptr<Surface_mesh> surface_from_polygon_soup(
     std::vector<Point_3> points, std::vector<std::vector<std::size_t>> polygons);
 
@@ -26,7 +27,8 @@ std::vector<Dart_handle> collect_face_darts(Lcc& lcc);
 
 /// The model mesh of a labelled partition: every face between a solid and an
 /// empty volume, taken from its empty side so that it faces out of the
-/// solid, cleaned by `surface_from_polygon_soup`. Reads `inside` and the
+/// solid, cut into triangles in exact arithmetic, rounded to doubles and
+/// cleaned by `surface_from_polygon_soup`. Reads `inside` and the
 /// points; does not change the complex. Without such faces the mesh has no
 /// face.
 std::unique_ptr<Surface_mesh> extract_level_surface(Space_partition& partition);

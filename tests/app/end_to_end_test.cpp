@@ -137,6 +137,46 @@ void expect_consistent_outline(const fs::path& path) {
   EXPECT_EQ(read_edges, edges);
 }
 
+// The vertex positions of an ASCII outline file.
+std::vector<Vec> read_outline_vertices(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  long count = 0;
+  while (std::getline(in, line) && line != "end_header")
+    if (line.rfind("element vertex ", 0) == 0) count = std::stol(line.substr(15));
+  std::vector<Vec> vertices(static_cast<std::size_t>(count));
+  for (Vec& v : vertices) in >> v[0] >> v[1] >> v[2];
+  return vertices;
+}
+
+// The vertex positions of a binary plane file (x, y, z, nx, ny, nz as
+// little-endian float64 per vertex, right after the header).
+std::vector<Vec> read_plane_vertices(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  long count = 0;
+  while (std::getline(in, line) && line != "end_header")
+    if (line.rfind("element vertex ", 0) == 0) count = std::stol(line.substr(15));
+  std::vector<Vec> vertices(static_cast<std::size_t>(count));
+  for (Vec& v : vertices) {
+    double record[6];
+    in.read(reinterpret_cast<char*>(record), sizeof record);
+    v = {record[0], record[1], record[2]};
+  }
+  EXPECT_TRUE(in) << path;
+  return vertices;
+}
+
+// Every point lies in the box grown by `margin`.
+void expect_within(const std::vector<Vec>& points, const Box& box, double margin, const std::string& what) {
+  EXPECT_FALSE(points.empty()) << what;
+  const Box b = box_of(points);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(b.min[i], box.min[i] - margin) << what << " axis " << i;
+    EXPECT_LE(b.max[i], box.max[i] + margin) << what << " axis " << i;
+  }
+}
+
 // Copies an OBJ of vertices and faces, moved by `shift`.
 void write_moved_obj(const fs::path& from, const fs::path& to, const Vec& shift) {
   const Obj obj = read_obj(from);
@@ -203,6 +243,10 @@ TEST(EndToEnd, GeoreferencedCoordinatesModelAsWellAsNearTheOrigin) {
   expect_consistent_outline(folder / "output" / "outline_far_lod0.ply");
   const Box near_offsets = expect_model_within_input(folder / "near.obj", near_model, "near");
   const Box far_offsets = expect_model_within_input(folder / "far.obj", far_model, "far");
+  // Every file is in the input's frame, not in the building's local one.
+  const Box far_box = box_of(read_obj(folder / "far.obj").vertices);
+  expect_within(read_outline_vertices(folder / "output" / "outline_far_lod0.ply"), far_box, 0.05, "outline");
+  expect_within(read_plane_vertices(folder / "output" / "detected_planes_far.ply"), far_box, 0.5, "planes");
   // Walls and roof are found in every run, their fits varying with the
   // random samples by millimetres. The ground has a step of 0.23 m, within
   // the detection distance, which a run may or may not keep, so the lowest

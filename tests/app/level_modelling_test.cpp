@@ -37,11 +37,13 @@ TEST(LevelModelling, FileNamesOfALevel) {
 TEST(LevelModelling, BoxOfThePointsIsAClosedHexahedronWithTwelveOutlineEdges) {
   Temp_folder folder;
   Point_set points;
-  points.insert(Point_3(1, 2, 3));
+  points.insert(Point_3(1, 2, 3.25));
   points.insert(Point_3(4, -1, 5));
   points.insert(Point_3(2, 0, 9));
   const Level_files files{(folder / "box.obj").string(), (folder / "box.ply").string()};
-  ASSERT_TRUE(write_point_box(points, files));
+  // The points in the local frame of a georeferenced building.
+  const Vector_3 offset(2600448, 1199104, 0);
+  ASSERT_TRUE(write_point_box(points, files, offset));
 
   Surface_mesh box;
   ASSERT_TRUE(CGAL::IO::read_OBJ(files.model, box));
@@ -50,12 +52,13 @@ TEST(LevelModelling, BoxOfThePointsIsAClosedHexahedronWithTwelveOutlineEdges) {
   EXPECT_TRUE(CGAL::is_closed(box));
   for (const auto f : box.faces()) EXPECT_EQ(box.degree(f), 4u);
   const CGAL::Bbox_3 b = CGAL::bbox_3(box.points().begin(), box.points().end());
-  EXPECT_EQ(b, CGAL::Bbox_3(1, -1, 3, 4, 2, 9));
+  EXPECT_EQ(b, CGAL::Bbox_3(2600449, 1199103, 3.25, 2600452, 1199106, 9));
 
   std::ifstream outline(files.outline);
-  const std::string header((std::istreambuf_iterator<char>(outline)), std::istreambuf_iterator<char>());
-  EXPECT_NE(header.find("element vertex 24\n"), std::string::npos);
-  EXPECT_NE(header.find("element edge 12\n"), std::string::npos);
+  const std::string text((std::istreambuf_iterator<char>(outline)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("element vertex 24\n"), std::string::npos);
+  EXPECT_NE(text.find("element edge 12\n"), std::string::npos);
+  EXPECT_NE(text.find("\n2600449 1199103 3.25\n"), std::string::npos) << text;
 }
 
 TEST(LevelModelling, BuildingWithoutPointsGetsAMessageAndNoModel) {

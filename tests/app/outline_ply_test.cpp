@@ -122,7 +122,7 @@ TEST(WriteOutline, BordersAndCreases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (folder / "outline.ply").string();
-    ASSERT_TRUE(write_outline(path, c.mesh));
+    ASSERT_TRUE(write_outline(path, c.mesh, Vector_3(0, 0, 0)));
     const std::vector<Segment> segments = read_outline(path);
     EXPECT_EQ(segments.size(), c.edges);
     // Every segment is an edge of the mesh, from its halfedge's source.
@@ -142,7 +142,7 @@ TEST(WriteOutline, CoordinatesReadBackExactly) {
   const Point_3 a(2600000.123456789, 1200000.1, 400.7), b(2600000.1, 1200010.000000001, 0.00000025),
       c(123.456789, -1e-17, 1e300);
   const std::string path = (folder / "outline.ply").string();
-  ASSERT_TRUE(write_outline(path, triangles({{a, b, c}})));
+  ASSERT_TRUE(write_outline(path, triangles({{a, b, c}}), Vector_3(0, 0, 0)));
   std::vector<Point_3> written;
   for (const Segment& s : read_outline(path)) {
     written.push_back(s.first);
@@ -160,7 +160,7 @@ TEST(WriteOutline, UnwritableFileIsReported) {
   const Temp_folder folder;
   const std::string path = (folder / "missing folder" / "outline.ply").string();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(write_outline(path, Surface_mesh()));
+  EXPECT_FALSE(write_outline(path, Surface_mesh(), Vector_3(0, 0, 0)));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write \"" + path + "\"\n");
 }
 

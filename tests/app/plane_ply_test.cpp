@@ -113,6 +113,10 @@ std::vector<Planar_segment> two_planes() {
   return planars;
 }
 
+Triangle_3 moved(const Triangle_3& t, const Vector_3& offset) {
+  return Triangle_3(t.vertex(0) + offset, t.vertex(1) + offset, t.vertex(2) + offset);
+}
+
 /// The three vertex records of a triangle with its plane's normal.
 std::vector<std::array<double, 6>> vertex_records(const Triangle_3& t, const Planar_segment& plane) {
   std::vector<std::array<double, 6>> records;
@@ -136,30 +140,35 @@ TEST(PlanePly, FilesFollowTheLayout) {
     std::vector<const Planar_segment*> planes;
     std::vector<std::array<int, 4>> colors;
   };
+  // The local frame of a georeferenced building goes back to the input's.
+  const Vector_3 far(2600000, 1200000, 400);
   const auto groups_1_0_1 = [](const std::string& path, const std::vector<Planar_segment>& planars) {
-    return write_colored_groups(path, planars, {1, 0, 1});
+    return write_colored_groups(path, planars, {1, 0, 1}, Vector_3(2600000, 1200000, 400));
   };
   const std::vector<Case> cases = {
       {"planes",
        [](const std::string& path, const std::vector<Planar_segment>& planars) {
-         return write_colored_planes(path, planars);
+         return write_colored_planes(path, planars, Vector_3(0, 0, 0));
        },
        {triangle(0, 0, 5), triangle(10, 0, 5), triangle(0, 30, 7)},
        {&p0, &p0, &p1},
        {c0, c0, c1}},
-      {"groups 1 0 1",
+      {"groups 1 0 1, moved",
        groups_1_0_1,
-       {triangle(0, 40, 7), triangle(0, 50, 7), triangle(20, 0, 5), triangle(0, 40, 7), triangle(0, 50, 7)},
+       {moved(triangle(0, 40, 7), far), moved(triangle(0, 50, 7), far), moved(triangle(20, 0, 5), far),
+        moved(triangle(0, 40, 7), far), moved(triangle(0, 50, 7), far)},
        {&p1, &p1, &p0, &p1, &p1},
        {c1, c1, c0, c1, c1}},
       {"no planes",
-       [](const std::string& path, const std::vector<Planar_segment>&) { return write_colored_planes(path, {}); },
+       [](const std::string& path, const std::vector<Planar_segment>&) {
+         return write_colored_planes(path, {}, Vector_3(0, 0, 0));
+       },
        {},
        {},
        {}},
       {"empty group list",
        [](const std::string& path, const std::vector<Planar_segment>& planars) {
-         return write_colored_groups(path, planars, {});
+         return write_colored_groups(path, planars, {}, Vector_3(0, 0, 0));
        },
        {},
        {},
@@ -189,9 +198,10 @@ TEST(PlanePly, RefusalsPrintOneLineAndWriteNothing) {
   const Temp_folder folder;
   const std::vector<Planar_segment> planars = two_planes();
   const std::string path = (folder / "groups.ply").string();
+  const Vector_3 zero(0, 0, 0);
   for (const std::vector<int>& ids : {std::vector<int>{0, 2}, std::vector<int>{-1}}) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_colored_groups(path, planars, ids));
+    EXPECT_FALSE(write_colored_groups(path, planars, ids, zero));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(std::to_string(ids.back())), std::string::npos) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
@@ -200,8 +210,8 @@ TEST(PlanePly, RefusalsPrintOneLineAndWriteNothing) {
 
   const std::string unwritable = (folder / "missing folder" / "planes.ply").string();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(write_colored_planes(unwritable, planars));
-  EXPECT_FALSE(write_colored_groups(unwritable, planars, {0}));
+  EXPECT_FALSE(write_colored_planes(unwritable, planars, zero));
+  EXPECT_FALSE(write_colored_groups(unwritable, planars, {0}, zero));
   const std::string line = "Cannot write \"" + unwritable + "\"\n";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
 }

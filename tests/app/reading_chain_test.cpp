@@ -50,6 +50,7 @@ const std::vector<Chain_case> chain_cases = {
     {"binary_quad_tenth_face.ply", Outcome::sampled, 121, 121},
     {"binary_same_direction_edge.ply", Outcome::sampled, 22, 22},  // face by face
     {"points_with_normals.ply", Outcome::read_as_points, 4, 4},
+    {"georeferenced_points.ply", Outcome::read_as_points, 3, 3},
     {"points_without_normals.ply", Outcome::no_normals},
     {"binary_no_faces.ply", Outcome::no_normals},
     // A mesh with a bad face is no mesh; its vertices carry no normals.
@@ -133,6 +134,57 @@ TEST(ReadingChain, EmptySurfaceLeavesAnInvertedBox) {
   ASSERT_TRUE(read_building(fixtures.path("degenerate.obj"), b));
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(b.bbox, CGAL::Bbox_3(inf, inf, inf, -inf, -inf, -inf));
+}
+
+TEST(ReadingChain, FrameOffsetsAreExactMultiplesOf1024TowardZero) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    CGAL::Bbox_3 box;
+    Vector_3 offset;
+  };
+  const Case cases[] = {
+      {"georeferenced", {2600000.1, 1200000.2, 400.3, 2600051.7, 1200033.9, 431.0}, {2599936, 1199104, 0}},
+      {"negative", {-5000.5, -3000.25, -1023.5, -3000, -2048, -1}, {-2048, -2048, 0}},
+      {"spanning zero", {-10, -0.5, 0, 10, 0.5, 1023.9}, {0, 0, 0}},
+      {"near the origin", {1, 2, 3, 4, 5, 6}, {0, 0, 0}},
+      {"inverted", {inf, inf, inf, -inf, -inf, -inf}, {0, 0, 0}},
+      {"beyond 2^52", {1e16, 1, 1, 2e16, 2, 2}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vector_3 offset = frame_offset(c.box);
+    EXPECT_EQ(offset, c.offset);
+    if (!is_finite(c.box)) continue;
+    // Moving any coordinate of the box there and back is exact.
+    for (int i = 0; i < 3; ++i)
+      for (const double t : {0.0, 0.123456789, 0.5, 0.987654321, 1.0}) {
+        const double x = c.box.min(i) + t * (c.box.max(i) - c.box.min(i));
+        const double local = x - offset[i];
+        EXPECT_EQ(local + offset[i], x);
+        EXPECT_LE(std::abs(local), std::abs(x));
+      }
+  }
+}
+
+TEST(ReadingChain, MeshesAndPointSetsAreModelledInALocalFrame) {
+  const Reader_fixtures fixtures;
+  Building mesh_building;
+  ASSERT_TRUE(read_building(fixtures.path("georeferenced.obj"), mesh_building));
+  EXPECT_EQ(mesh_building.offset, Vector_3(2599936, 1199104, 0));
+  std::vector<Point_3> corners;
+  for (const Point_3& p : mesh_building.mesh.points()) corners.push_back(p + mesh_building.offset);
+  EXPECT_EQ(corners, (std::vector<Point_3>{{2600000.1, 1200000.2, 400.3}, {2600001.1, 1200000.2, 400.3},
+                                           {2600000.1, 1200001.2, 400.3}}));
+  EXPECT_TRUE(is_tight_box(mesh_building.bbox, mesh_building.point_set));
+  EXPECT_LT(mesh_building.bbox.xmax(), 1024.0);
+  EXPECT_LT(mesh_building.bbox.ymax(), 1024.0);
+
+  Building point_building;
+  ASSERT_TRUE(read_building(fixtures.path("georeferenced_points.ply"), point_building));
+  EXPECT_EQ(point_building.offset, Vector_3(-4499456, 1199104, 0));
+  EXPECT_EQ(point_building.point_set.point(*point_building.point_set.begin()), Point_3(-544.25, 896.5, -3.5));
+  EXPECT_EQ(point_building.bbox, CGAL::Bbox_3(-545.25, 896.5, -3.5, -544.25, 898.5, -1.5));
 }
 
 TEST(ReadingChain, PlyInAFolderNamedObjectsReachesTheAsciiReader) {

@@ -1,4 +1,5 @@
 #include "partition/surface_extraction.h"
+#include "partition/convex_triangulation.h"
 #include "partition/volume_cutting.h"
 #include "partition/volume_labelling.h"
 #include "tests/partition/cube_in_box.h"
@@ -19,13 +20,12 @@ struct Soup {
   std::vector<Point_3> points;
   std::vector<std::vector<std::size_t>> polygons;
 
+  // The triangles of a convex polygon.
   void add(const std::vector<Point_3>& polygon) {
-    std::vector<std::size_t> indices;
-    for (const Point_3& p : polygon) {
-      indices.push_back(points.size());
-      points.push_back(p);
-    }
-    polygons.push_back(indices);
+    const std::size_t first = points.size();
+    points.insert(points.end(), polygon.begin(), polygon.end());
+    for (const auto& t : triangulate_convex_polygon(polygon))
+      polygons.push_back({first + t[0], first + t[1], first + t[2]});
   }
 
   // Box [x0, x1] x [y0, y1] x [z0, z1] with outward counter-clockwise quads;
