@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,18 @@ struct Soup {
   std::vector<Point_3> points;
   std::vector<std::vector<std::size_t>> polygons;
 
-  // The triangles of a convex polygon.
+  std::map<Point_3, std::size_t> index_of;
+
+  // The triangles of a convex polygon, on the points of the soup.
   void add(const std::vector<Point_3>& polygon) {
-    const std::size_t first = points.size();
-    points.insert(points.end(), polygon.begin(), polygon.end());
+    std::vector<std::size_t> corners;
+    for (const Point_3& p : polygon) {
+      const auto [it, added] = index_of.emplace(p, points.size());
+      if (added) points.push_back(p);
+      corners.push_back(it->second);
+    }
     for (const auto& t : triangulate_convex_polygon(polygon))
-      polygons.push_back({first + t[0], first + t[1], first + t[2]});
+      polygons.push_back({corners[t[0]], corners[t[1]], corners[t[2]]});
   }
 
   // Box [x0, x1] x [y0, y1] x [z0, z1] with outward counter-clockwise quads;
