@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lod {
@@ -231,6 +234,95 @@ TEST_F(Cut_cube, EveryFaceIsCollectedOnce) {
   for (Dart_handle v : collect_volume_darts(lcc)) sides += collect_face_darts_of_volume(lcc, v).size();
   EXPECT_EQ(collect_face_darts(lcc).size() * 2, sides);
   EXPECT_GT(sides, 2u * 6u);
+}
+
+// Whether, after welding equal positions, every edge is used as often in one
+// direction as in the other.
+bool is_closed_after_welding(const Surface_mesh& mesh) {
+  std::map<Point_3, std::size_t> id;
+  std::map<std::pair<std::size_t, std::size_t>, int> uses;
+  for (auto h : halfedges(mesh)) {
+    if (mesh.is_border(h)) continue;
+    const std::size_t a = id.emplace(mesh.point(mesh.source(h)), id.size()).first->second;
+    const std::size_t b = id.emplace(mesh.point(mesh.target(h)), id.size()).first->second;
+    ++uses[{a, b}];
+  }
+  for (const auto& [edge, count] : uses) {
+    const auto back = uses.find({edge.second, edge.first});
+    if (back == uses.end() || back->second != count) return false;
+  }
+  return true;
+}
+
+// The box [0, 10]^3 cut into 3 x 3 x 3 cells by the planes 3 and 7 of
+// every axis, each spanning the whole box.
+struct Cell_grid : ::testing::Test {
+  std::vector<Planar_segment> planars;
+  std::unique_ptr<Space_partition> partition;
+
+  void SetUp() override {
+    for (int axis = 0; axis < 3; ++axis)
+      for (const double at : {3.0, 7.0}) {
+        std::array<double, 4> plane{{0.0, 0.0, 0.0, -at}};
+        plane[axis] = 1.0;
+        std::vector<Point_3> points;
+        for (int i = 0; i <= 10; ++i)
+          for (int j = 0; j <= 10; ++j) {
+            std::array<double, 3> c{};
+            c[axis] = at;
+            c[(axis + 1) % 3] = i;
+            c[(axis + 2) % 3] = j;
+            points.emplace_back(c[0], c[1], c[2]);
+          }
+        planars.push_back(testing::sampled_plane(plane, std::move(points)));
+      }
+    partition = std::make_unique<Space_partition>(testing::points_of({Point_3(0, 0, 0), Point_3(10, 10, 10)}),
+                                                  planars, false);
+    split_cells_by_polygons(*partition);
+  }
+
+  // Makes exactly the cells at the listed grid positions solid.
+  void make_solid(const std::vector<std::array<int, 3>>& cells) {
+    const double centre[] = {1.5, 5.0, 8.5};
+    for (Dart_handle v : collect_volume_darts(partition->lcc)) partition->lcc.info<3>(v).inside = false;
+    for (const auto& c : cells) {
+      const Exact_point_3 at(centre[c[0]], centre[c[1]], centre[c[2]]);
+      for (Dart_handle v : testing::box_volumes(*partition))
+        if (partition->lcc.barycenter<3>(v) == at) partition->lcc.info<3>(v).inside = true;
+    }
+  }
+};
+
+TEST_F(Cell_grid, SolidPartsTouchingAlongAnEdgeKeepClosedSurfaces) {
+  struct Case {
+    std::string name;
+    std::vector<std::array<int, 3>> solid;
+    double volume;
+    bool closed;  // as a mesh, not only after welding equal positions
+  };
+  std::vector<std::array<int, 3>> all_but_two;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        if (!(i == j && k == 1 && i > 0)) all_but_two.push_back({i, j, k});
+  // A cell is 4 long in the middle of an axis and 3 at its ends.
+  const std::vector<Case> cases = {
+      {"two cells along an edge", {{1, 1, 1}, {2, 2, 1}}, 64 + 36, true},
+      {"two cells along an edge, joined at one end",
+       {{1, 1, 1}, {2, 2, 1}, {1, 1, 2}, {1, 2, 2}, {2, 2, 2}},
+       64 + 36 + 48 + 36 + 27,
+       true},
+      {"two cells at a corner", {{1, 1, 1}, {2, 2, 2}}, 64 + 27, true},
+      {"two empty cells along an edge", all_but_two, 1000 - 64 - 36, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_solid(c.solid);
+    const auto mesh = extract_level_surface(*partition);
+    EXPECT_EQ(is_closed_triangle_mesh(*mesh), c.closed);
+    EXPECT_TRUE(is_closed_after_welding(*mesh));
+    EXPECT_NEAR(signed_volume(*mesh), c.volume, 1e-9);
+  }
 }
 
 TEST(ExtractLevelSurface, WithoutPlanesNoFaceComesOut) {
