@@ -325,6 +325,50 @@ TEST_F(Cell_grid, SolidPartsTouchingAlongAnEdgeKeepClosedSurfaces) {
   }
 }
 
+TEST(ExtractLevelSurface, SlantedCellsFarFromTheOriginComeOutClosed) {
+  // Walls and a slanted roof at georeferenced coordinates: the corners of
+  // the cells are no doubles, and their faces rounded to doubles are no
+  // longer planar.
+  const double x0 = 2600000, y0 = 1200000, z0 = 400;
+  const std::array<double, 4> roof{{0.3, 0.2, 1.0, -(0.3 * (x0 + 5) + 0.2 * (y0 + 5) + z0 + 6)}};
+  const auto roof_height = [&](double x, double y) { return -(roof[0] * x + roof[1] * y + roof[3]); };
+  std::vector<Planar_segment> planars;
+  std::vector<Point_3> roof_points;
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) roof_points.emplace_back(x0 + i, y0 + j, roof_height(x0 + i, y0 + j));
+  planars.push_back(testing::sampled_plane(roof, roof_points));
+  for (int axis = 0; axis < 2; ++axis)
+    for (const double at : {3.0, 7.0}) {
+      const double origin = axis == 0 ? x0 : y0;
+      std::array<double, 4> plane{{0.0, 0.0, 0.0, -(origin + at)}};
+      plane[axis] = 1.0;
+      std::vector<Point_3> points;
+      for (int i = 0; i <= 10; ++i)
+        for (int k = 0; k <= 10; ++k)
+          points.emplace_back(axis == 0 ? x0 + at : x0 + i, axis == 0 ? y0 + i : y0 + at, z0 + k);
+      planars.push_back(testing::sampled_plane(plane, std::move(points)));
+    }
+  Space_partition partition(testing::points_of({Point_3(x0, y0, z0), Point_3(x0 + 10, y0 + 10, z0 + 10)}),
+                            planars, false);
+  split_cells_by_polygons(partition);
+  Lcc& lcc = partition.lcc;
+  // Solid: the cells between the walls under the roof.
+  const Exact_plane_3 exact_roof(roof[0], roof[1], roof[2], roof[3]);
+  for (Dart_handle v : testing::box_volumes(partition)) {
+    const Exact_point_3 c = lcc.barycenter<3>(v);
+    lcc.info<3>(v).inside = c.x() > x0 + 3 && c.x() < x0 + 7 && c.y() > y0 + 3 && c.y() < y0 + 7 &&
+                            exact_roof.has_on_negative_side(c);
+  }
+  const auto mesh = extract_level_surface(partition);
+  EXPECT_TRUE(is_closed_triangle_mesh(*mesh));
+  // The roof is 6 m above the ground at the centre and planar over the block.
+  EXPECT_NEAR(signed_volume(*mesh), 16 * 6.0, 1e-6);
+  const CGAL::Bbox_3 box = CGAL::Polygon_mesh_processing::bbox(*mesh);
+  EXPECT_NEAR(box.xmin(), x0 + 3, 1e-6);
+  EXPECT_NEAR(box.ymax(), y0 + 7, 1e-6);
+  EXPECT_NEAR(box.zmin(), z0, 1e-6);
+}
+
 TEST(ExtractLevelSurface, WithoutPlanesNoFaceComesOut) {
   Space_partition partition(testing::points_of({Point_3(0, 0, 0), Point_3(10, 10, 10)}), {}, false);
   split_cells_by_polygons(partition);
