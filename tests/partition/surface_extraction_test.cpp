@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lod {
@@ -20,12 +24,18 @@ struct Soup {
   std::vector<Point_3> points;
   std::vector<std::vector<std::size_t>> polygons;
 
-  // The triangles of a convex polygon.
+  std::map<Point_3, std::size_t> index_of;
+
+  // The triangles of a convex polygon, on the points of the soup.
   void add(const std::vector<Point_3>& polygon) {
-    const std::size_t first = points.size();
-    points.insert(points.end(), polygon.begin(), polygon.end());
+    std::vector<std::size_t> corners;
+    for (const Point_3& p : polygon) {
+      const auto [it, added] = index_of.emplace(p, points.size());
+      if (added) points.push_back(p);
+      corners.push_back(it->second);
+    }
     for (const auto& t : triangulate_convex_polygon(polygon))
-      polygons.push_back({first + t[0], first + t[1], first + t[2]});
+      polygons.push_back({corners[t[0]], corners[t[1]], corners[t[2]]});
   }
 
   // Box [x0, x1] x [y0, y1] x [z0, z1] with outward counter-clockwise quads;
@@ -224,6 +234,139 @@ TEST_F(Cut_cube, EveryFaceIsCollectedOnce) {
   for (Dart_handle v : collect_volume_darts(lcc)) sides += collect_face_darts_of_volume(lcc, v).size();
   EXPECT_EQ(collect_face_darts(lcc).size() * 2, sides);
   EXPECT_GT(sides, 2u * 6u);
+}
+
+// Whether, after welding equal positions, every edge is used as often in one
+// direction as in the other.
+bool is_closed_after_welding(const Surface_mesh& mesh) {
+  std::map<Point_3, std::size_t> id;
+  std::map<std::pair<std::size_t, std::size_t>, int> uses;
+  for (auto h : halfedges(mesh)) {
+    if (mesh.is_border(h)) continue;
+    const std::size_t a = id.emplace(mesh.point(mesh.source(h)), id.size()).first->second;
+    const std::size_t b = id.emplace(mesh.point(mesh.target(h)), id.size()).first->second;
+    ++uses[{a, b}];
+  }
+  for (const auto& [edge, count] : uses) {
+    const auto back = uses.find({edge.second, edge.first});
+    if (back == uses.end() || back->second != count) return false;
+  }
+  return true;
+}
+
+// The box [0, 10]^3 cut into 3 x 3 x 3 cells by the planes 3 and 7 of
+// every axis, each spanning the whole box.
+struct Cell_grid : ::testing::Test {
+  std::vector<Planar_segment> planars;
+  std::unique_ptr<Space_partition> partition;
+
+  void SetUp() override {
+    for (int axis = 0; axis < 3; ++axis)
+      for (const double at : {3.0, 7.0}) {
+        std::array<double, 4> plane{{0.0, 0.0, 0.0, -at}};
+        plane[axis] = 1.0;
+        std::vector<Point_3> points;
+        for (int i = 0; i <= 10; ++i)
+          for (int j = 0; j <= 10; ++j) {
+            std::array<double, 3> c{};
+            c[axis] = at;
+            c[(axis + 1) % 3] = i;
+            c[(axis + 2) % 3] = j;
+            points.emplace_back(c[0], c[1], c[2]);
+          }
+        planars.push_back(testing::sampled_plane(plane, std::move(points)));
+      }
+    partition = std::make_unique<Space_partition>(testing::points_of({Point_3(0, 0, 0), Point_3(10, 10, 10)}),
+                                                  planars, false);
+    split_cells_by_polygons(*partition);
+  }
+
+  // Makes exactly the cells at the listed grid positions solid.
+  void make_solid(const std::vector<std::array<int, 3>>& cells) {
+    const double centre[] = {1.5, 5.0, 8.5};
+    for (Dart_handle v : collect_volume_darts(partition->lcc)) partition->lcc.info<3>(v).inside = false;
+    for (const auto& c : cells) {
+      const Exact_point_3 at(centre[c[0]], centre[c[1]], centre[c[2]]);
+      for (Dart_handle v : testing::box_volumes(*partition))
+        if (partition->lcc.barycenter<3>(v) == at) partition->lcc.info<3>(v).inside = true;
+    }
+  }
+};
+
+TEST_F(Cell_grid, SolidPartsTouchingAlongAnEdgeKeepClosedSurfaces) {
+  struct Case {
+    std::string name;
+    std::vector<std::array<int, 3>> solid;
+    double volume;
+    bool closed;  // as a mesh, not only after welding equal positions
+  };
+  std::vector<std::array<int, 3>> all_but_two;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        if (!(i == j && k == 1 && i > 0)) all_but_two.push_back({i, j, k});
+  // A cell is 4 long in the middle of an axis and 3 at its ends.
+  const std::vector<Case> cases = {
+      {"two cells along an edge", {{1, 1, 1}, {2, 2, 1}}, 64 + 36, true},
+      {"two cells along an edge, joined at one end",
+       {{1, 1, 1}, {2, 2, 1}, {1, 1, 2}, {1, 2, 2}, {2, 2, 2}},
+       64 + 36 + 48 + 36 + 27,
+       true},
+      {"two cells at a corner", {{1, 1, 1}, {2, 2, 2}}, 64 + 27, true},
+      {"two empty cells along an edge", all_but_two, 1000 - 64 - 36, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_solid(c.solid);
+    const auto mesh = extract_level_surface(*partition);
+    EXPECT_EQ(is_closed_triangle_mesh(*mesh), c.closed);
+    EXPECT_TRUE(is_closed_after_welding(*mesh));
+    EXPECT_NEAR(signed_volume(*mesh), c.volume, 1e-9);
+  }
+}
+
+TEST(ExtractLevelSurface, SlantedCellsFarFromTheOriginComeOutClosed) {
+  // Walls and a slanted roof at georeferenced coordinates: the corners of
+  // the cells are no doubles, and their faces rounded to doubles are no
+  // longer planar.
+  const double x0 = 2600000, y0 = 1200000, z0 = 400;
+  const std::array<double, 4> roof{{0.3, 0.2, 1.0, -(0.3 * (x0 + 5) + 0.2 * (y0 + 5) + z0 + 6)}};
+  const auto roof_height = [&](double x, double y) { return -(roof[0] * x + roof[1] * y + roof[3]); };
+  std::vector<Planar_segment> planars;
+  std::vector<Point_3> roof_points;
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) roof_points.emplace_back(x0 + i, y0 + j, roof_height(x0 + i, y0 + j));
+  planars.push_back(testing::sampled_plane(roof, roof_points));
+  for (int axis = 0; axis < 2; ++axis)
+    for (const double at : {3.0, 7.0}) {
+      const double origin = axis == 0 ? x0 : y0;
+      std::array<double, 4> plane{{0.0, 0.0, 0.0, -(origin + at)}};
+      plane[axis] = 1.0;
+      std::vector<Point_3> points;
+      for (int i = 0; i <= 10; ++i)
+        for (int k = 0; k <= 10; ++k)
+          points.emplace_back(axis == 0 ? x0 + at : x0 + i, axis == 0 ? y0 + i : y0 + at, z0 + k);
+      planars.push_back(testing::sampled_plane(plane, std::move(points)));
+    }
+  Space_partition partition(testing::points_of({Point_3(x0, y0, z0), Point_3(x0 + 10, y0 + 10, z0 + 10)}),
+                            planars, false);
+  split_cells_by_polygons(partition);
+  Lcc& lcc = partition.lcc;
+  // Solid: the cells between the walls under the roof.
+  const Exact_plane_3 exact_roof(roof[0], roof[1], roof[2], roof[3]);
+  for (Dart_handle v : testing::box_volumes(partition)) {
+    const Exact_point_3 c = lcc.barycenter<3>(v);
+    lcc.info<3>(v).inside = c.x() > x0 + 3 && c.x() < x0 + 7 && c.y() > y0 + 3 && c.y() < y0 + 7 &&
+                            exact_roof.has_on_negative_side(c);
+  }
+  const auto mesh = extract_level_surface(partition);
+  EXPECT_TRUE(is_closed_triangle_mesh(*mesh));
+  // The roof is 6 m above the ground at the centre and planar over the block.
+  EXPECT_NEAR(signed_volume(*mesh), 16 * 6.0, 1e-6);
+  const CGAL::Bbox_3 box = CGAL::Polygon_mesh_processing::bbox(*mesh);
+  EXPECT_NEAR(box.xmin(), x0 + 3, 1e-6);
+  EXPECT_NEAR(box.ymax(), y0 + 7, 1e-6);
+  EXPECT_NEAR(box.zmin(), z0, 1e-6);
 }
 
 TEST(ExtractLevelSurface, WithoutPlanesNoFaceComesOut) {
