@@ -1,6 +1,9 @@
 #include "levels/fine_levels.h"
 
+#include "grouping/plane_group.h"
+#include "levels/group_descriptors.h"
 #include "levels/level_selector.h"
+#include "planes/building.h"
 
 #include <Eigen/Eigenvalues>
 
@@ -16,6 +19,8 @@ namespace lod {
 namespace {
 
 constexpr int max_kmeans_rounds = 10000;
+constexpr int group_sample_count = 30000;
+constexpr int angle_pair_count = 65536;
 
 // Index of the centre nearest to `point`, the lowest among equals; 0 when no
 // distance compares (NaN), so that the label is always a cluster index.
@@ -92,6 +97,43 @@ std::vector<int> levels_from_dissimilarities(const Eigen::MatrixXd& dissimilarit
   std::vector<int> levels(n);
   for (Eigen::Index a = 0; a < n; ++a) levels[a] = 2 + ranks[labels[a]];
   return levels;
+}
+
+void Level_selector::assign_fine_levels(std::vector<std::vector<Plane_group>>& lists,
+                                        const std::vector<Building>& buildings, int k) const {
+  if (k <= 0) {
+    for (std::vector<Plane_group>& list : lists)
+      for (Plane_group& group : list) group.level = unused_level;
+    return;
+  }
+  // Flat order: list by list, each group with the building of its list.
+  std::vector<Plane_group*> groups;
+  std::vector<const Building*> owners;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    for (Plane_group& group : lists[i]) {
+      groups.push_back(&group);
+      owners.push_back(&buildings[i]);
+    }
+  if (groups.empty()) return;
+
+  for (std::size_t a = 0; a < groups.size(); ++a) {
+    Plane_group& group = *groups[a];
+    group.surface_samples = sample_group_points(group, *owners[a], group_sample_count);
+    const std::vector<Vector_3> normals = sample_group_normals(group, *owners[a], group_sample_count);
+    group.normal_angles = sample_normal_angles(normals, angle_pair_count);
+  }
+  for (Plane_group* group : groups) describe_group(*group);
+
+  const Eigen::Index n = Eigen::Index(groups.size());
+  Eigen::MatrixXd dissimilarities = Eigen::MatrixXd::Zero(n, n);
+  for (Eigen::Index a = 0; a < n; ++a)
+    for (Eigen::Index b = a + 1; b < n; ++b)
+      dissimilarities(a, b) = dissimilarities(b, a) =
+          group_dissimilarity(*groups[a], *groups[b], *owners[a], *owners[b]);
+  std::vector<double> values(groups.size());
+  for (std::size_t a = 0; a < groups.size(); ++a) values[a] = groups[a]->value;
+  const std::vector<int> levels = levels_from_dissimilarities(dissimilarities, values, k);
+  for (std::size_t a = 0; a < groups.size(); ++a) groups[a]->level = levels[a];
 }
 
 std::vector<int> Level_selector::spectral_cluster(const Eigen::MatrixXd& affinities, int k) {

@@ -1,11 +1,14 @@
 #include "levels/fine_levels.h"
 
+#include "grouping/plane_group.h"
 #include "levels/level_selector.h"
+#include "planes/building.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,86 @@ TEST(FineLevels, TableOfDissimilarities) {
   for (const Case& c : cases)
     for (int run = 0; run < 10; ++run)
       EXPECT_EQ(levels_from_dissimilarities(c.dissimilarities, c.values, c.k), c.expected) << c.name;
+}
+
+// A rectangle p, p + u, p + u + v, p + v as a plane record of two triangles.
+Planar_segment rectangle(const Point_3& p, const Vector_3& u, const Vector_3& v) {
+  const Vector_3 n = CGAL::cross_product(u, v);
+  Planar_segment s;
+  s.plane = {n.x(), n.y(), n.z(), -(n * (p - CGAL::ORIGIN))};
+  s.area = std::sqrt(n.squared_length());
+  s.triangles = {Triangle_3(p, p + u, p + u + v), Triangle_3(p, p + u + v, p + v)};
+  return s;
+}
+
+Plane_group group_of(std::set<int> ids, double value) {
+  Plane_group g;
+  g.plane_ids = std::move(ids);
+  g.value = value;
+  return g;
+}
+
+// Building 0 has a wall and a roof (planes 0, 1); building 1 has them too and
+// a smaller wall and roof (planes 2, 3), which only its own list names.
+struct FineLevelGroups : ::testing::Test {
+  std::vector<Building> buildings{2};
+  const Level_selector selector{6.0, 0.25, 1.0, 10.0, 2.4};
+
+  void SetUp() override {
+    for (Building& b : buildings) {
+      b.planars.push_back(rectangle(Point_3(0, 0, 0), Vector_3(0, 8, 0), Vector_3(0, 0, 6)));
+      b.planars.push_back(rectangle(Point_3(0, 0, 6), Vector_3(8, 0, 0), Vector_3(0, 8, 0)));
+    }
+    buildings[1].planars.push_back(rectangle(Point_3(0, 0, 0), Vector_3(2, 0, 0), Vector_3(0, 0, 1)));
+    buildings[1].planars.push_back(rectangle(Point_3(0, 0, 1), Vector_3(2, 0, 0), Vector_3(0, 1, 0)));
+  }
+  std::vector<std::vector<Plane_group>> lists() const {
+    return {{group_of({0, 1}, 9.0)}, {group_of({2, 3}, 1.0)}};
+  }
+};
+
+TEST_F(FineLevelGroups, NoFineLevelGivesLevel10000WithoutSampling) {
+  for (int k : {0, -1}) {
+    std::vector<std::vector<Plane_group>> l = lists();
+    selector.assign_fine_levels(l, buildings, k);
+    for (const auto& list : l)
+      for (const Plane_group& g : list) {
+        EXPECT_EQ(g.level, 10000) << k;
+        EXPECT_TRUE(g.normal_angles.empty() && g.distance_profile.empty()) << k;
+      }
+  }
+}
+
+TEST_F(FineLevelGroups, NoGroupChangesNothing) {
+  for (std::vector<std::vector<Plane_group>> l : {std::vector<std::vector<Plane_group>>{},
+                                                  std::vector<std::vector<Plane_group>>(2)}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    selector.assign_fine_levels(l, buildings, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+TEST_F(FineLevelGroups, GroupsDescribedWithTheirOwnBuildingAndLevelled) {
+  struct Case {
+    int k;
+    int level_large, level_small;
+  };
+  for (const Case c : {Case{1, 2, 2}, Case{2, 2, 3}, Case{5, 2, 3}}) {
+    std::vector<std::vector<Plane_group>> l = lists();
+    // A plane id looked up in the wrong building would be reported here.
+    testing::internal::CaptureStdout();
+    selector.assign_fine_levels(l, buildings, c.k);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.k;
+    EXPECT_EQ(l[0][0].level, c.level_large) << c.k;
+    EXPECT_EQ(l[1][0].level, c.level_small) << c.k;
+    for (const auto& list : l) {
+      EXPECT_EQ(list[0].normal_angles.size(), 65536u);
+      EXPECT_EQ(list[0].distance_profile.size(), 65536u);
+      EXPECT_GT(list[0].extent_z, 0.0);
+    }
+  }
 }
 
 } // namespace
