@@ -48,6 +48,27 @@ public:
   /// Per candidate list: 1 for the leading groups that cover 80 % of its
   /// value, else 0.
   std::vector<Eigen::Matrix<int, Eigen::Dynamic, 1>> coverage_masks;
+
+  /// Spreads the small groups of all buildings over the levels 2 and above:
+  /// samples and describes every group, clusters them into k clusters by their
+  /// dissimilarities and gives each group 2 + the rank of its cluster by
+  /// descending mean `value`. lists[i] belongs to buildings[i]. k <= 0 gives
+  /// every group level 10000 without sampling; no group returns at once; more
+  /// clusters than groups are cut to one per group; a failed eigen-decomposition
+  /// gives every group level k + 1, the last level.
+  void assign_fine_levels(std::vector<std::vector<Plane_group>>& lists, const std::vector<Building>& buildings,
+                          int k) const;
+  /// Cluster labels of the rows of the affinity matrix `affinities` (symmetric,
+  /// zero diagonal, k <= its size): k-means on the first k eigenvectors of the
+  /// degree-scaled Laplacian. Empty after a failed eigen-decomposition, with
+  /// "Eigenvalue computation failed!" on the error stream.
+  static std::vector<int> spectral_cluster(const Eigen::MatrixXd& affinities, int k);
+  /// For each point, the index 0 ... k-1 of its cluster by k-means from k
+  /// random points (k >= 1, at least one point, all of one dimension); stops
+  /// when the labels no longer change, after at most 10000 rounds. A point
+  /// nearest to several centres takes the lowest index, one with no
+  /// comparable distance (NaN) takes 0.
+  static std::vector<int> kmeans_labels(const std::vector<Eigen::VectorXd>& points, int k);
 };
 
 } // namespace lod
