@@ -10,17 +10,28 @@ namespace lod {
 
 namespace {
 
-using Ray_3 = Kernel::Ray_3;
+// Nearest hits of the rays from every point along directions[first, last),
+// direction by direction, cast as one batch so that the scene can trace
+// neighbouring rays together.
+std::vector<std::size_t> cast_rays(const std::vector<Point_3>& points, const Occluder_scene& scene,
+                                   const std::vector<Vector_3>& directions, std::size_t first,
+                                   std::size_t last) {
+  std::vector<Point_3> origins;
+  std::vector<Vector_3> ray_directions;
+  origins.reserve((last - first) * points.size());
+  ray_directions.reserve(origins.capacity());
+  for (std::size_t j = first; j < last; ++j) {
+    for (const Point_3& p : points) {
+      origins.push_back(p);
+      ray_directions.push_back(directions[j]);
+    }
+  }
+  std::vector<std::size_t> hits(origins.size());
+  scene.first_hits(origins.size(), origins.data(), ray_directions.data(), hits.data());
+  return hits;
+}
 
 } // namespace
-
-void build_occluder_tree(Occluder_tree& tree, const Triangle_list& triangles) {
-  for (auto it = triangles.begin(); it != triangles.end(); ++it) {
-    if (!it->is_degenerate()) tree.insert(Occluder_primitive(it));
-  }
-  // The hierarchy would otherwise be built lazily by the first query.
-  tree.build();
-}
 
 std::vector<Vector_3> enclosure_directions(int count) {
   const double pi = 2.0 * std::acos(0.0);
@@ -43,40 +54,36 @@ std::vector<Vector_3> enclosure_directions(int count) {
   return directions;
 }
 
-double visibility_score(const std::vector<Point_3>& points, const Occluder_tree& tree,
+double visibility_score(const std::vector<Point_3>& points, const Occluder_scene& scene,
                         const std::vector<Vector_3>& directions) {
   const int point_count = static_cast<int>(points.size());
   const std::size_t horizontal = directions.size() / 3;
 
-  int hits1 = 0;
-  for (std::size_t j = 0; j < horizontal; ++j) {
-    for (const Point_3& p : points) {
-      if (tree.first_intersected_primitive(Ray_3(p, directions[j]))) ++hits1;
-    }
-  }
+  const std::vector<std::size_t> horizontal_hits = cast_rays(points, scene, directions, 0, horizontal);
+  const int hits1 = static_cast<int>(
+      std::count_if(horizontal_hits.begin(), horizontal_hits.end(),
+                    [](std::size_t hit) { return hit != Occluder_scene::no_hit; }));
   if (hits1 < point_count * static_cast<int>(horizontal / 3)) return 0.0;
 
   float seen_from_behind = static_cast<float>(hits1);
   int counted = point_count * static_cast<int>(horizontal);
-  for (std::size_t j = horizontal; j < directions.size(); ++j) {
-    const Vector_3& d = directions[j];
-    for (const Point_3& p : points) {
-      const auto hit = tree.first_intersected_primitive(Ray_3(p, d));
-      if (hit) {
-        ++counted;
-        const Triangle_3& t = **hit;
-        if (Plane_3(t[0], t[1], t[2]).has_on_negative_side(p)) seen_from_behind += 1.0f;
-      } else if (d.z() > 0) {
-        // The ground is no occluder, so only escapes upwards count.
-        ++counted;
-      }
+  const std::vector<std::size_t> hits = cast_rays(points, scene, directions, horizontal, directions.size());
+  for (std::size_t r = 0; r < hits.size(); ++r) {
+    const Vector_3& d = directions[horizontal + r / points.size()];
+    const Point_3& p = points[r % points.size()];
+    if (hits[r] != Occluder_scene::no_hit) {
+      ++counted;
+      if (scene.seen_from_behind(hits[r], p)) seen_from_behind += 1.0f;
+    } else if (d.z() > 0) {
+      // The ground is no occluder, so only escapes upwards count.
+      ++counted;
     }
   }
   return seen_from_behind / static_cast<float>(counted);
 }
 
 std::vector<float> score_point_sets(const std::vector<std::vector<Point_3>>& point_sets,
-                                    const Occluder_tree& tree,
+                                    const Occluder_scene& scene,
                                     const std::vector<Vector_3>& directions) {
   std::vector<float> scores(point_sets.size(), 0.0f);
   // Largest sets first, so that the costliest tasks start early and the
@@ -87,7 +94,7 @@ std::vector<float> score_point_sets(const std::vector<std::vector<Point_3>>& poi
     return point_sets[a].size() > point_sets[b].size();
   });
   std::for_each(std::execution::par, indices.begin(), indices.end(), [&](std::size_t i) {
-    scores[i] = static_cast<float>(visibility_score(point_sets[i], tree, directions));
+    scores[i] = static_cast<float>(visibility_score(point_sets[i], scene, directions));
   });
   return scores;
 }

@@ -42,11 +42,12 @@ void label_cells_by_visibility(Space_partition& partition, std::vector<Planar_se
   std::for_each(std::execution::par, planars.begin(), planars.end(), [alpha_selector](Planar_segment& plane) {
     plane.occluder_triangles = triangulate_plane_region(plane, occluder_alpha(plane, alpha_selector));
   });
-  Triangle_list occluders;
+  std::vector<Triangle_3> occluders;
   for (const Planar_segment& plane : planars)
     occluders.insert(occluders.end(), plane.occluder_triangles.begin(), plane.occluder_triangles.end());
-  Occluder_tree tree;
-  build_occluder_tree(tree, occluders);
+  // The labelling tells no plane from another: one tag for all.
+  std::vector<int> tags(occluders.size(), 0);
+  const Occluder_scene scene(std::move(occluders), std::move(tags));
   const std::vector<Vector_3> directions = enclosure_directions(direction_count);
 
   Lcc& lcc = partition.lcc;
@@ -65,7 +66,7 @@ void label_cells_by_visibility(Space_partition& partition, std::vector<Planar_se
     point_sets.push_back(sample_points(lcc, volume));
   }
 
-  const std::vector<float> scores = score_point_sets(point_sets, tree, directions);
+  const std::vector<float> scores = score_point_sets(point_sets, scene, directions);
   for (std::size_t k = 0; k < scored.size(); ++k) {
     Volume_info& info = lcc.info<3>(scored[k]);
     info.score = static_cast<double>(scores[k]);

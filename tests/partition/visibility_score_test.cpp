@@ -46,11 +46,9 @@ std::vector<Vector_3> repeated(std::vector<Vector_3> directions, const Vector_3&
   return directions;
 }
 
-struct Scene {
-  Triangle_list triangles;
-  Occluder_tree tree;
-  explicit Scene(Triangle_list t) : triangles(std::move(t)) { build_occluder_tree(tree, triangles); }
-};
+Occluder_scene scene_of(const Triangle_list& triangles) {
+  return Occluder_scene({triangles.begin(), triangles.end()}, std::vector<int>(triangles.size(), 0));
+}
 
 TEST(EnclosureDirections, HorizontalPartThenUnitDirectionsTopToBottom) {
   struct Case {
@@ -121,53 +119,50 @@ TEST(VisibilityScore, EnclosureOfPointsByOccluders) {
       {"downward escapes ignored", unit_cube(without_bottom), {{0.5, 0.5, 0.1}}, spiral, 1.0f},
       // A source on a triangle meets it first along every ray, never strictly behind it.
       {"source in the hit plane", unit_cube(all_sides), {{0.3, 0.6, 0.0}}, spiral, 49.0f / 149.0f},
-      {"empty tree", {}, {{0.5, 0.5, 0.5}}, spiral, 0.0f},
+      {"empty scene", {}, {{0.5, 0.5, 0.5}}, spiral, 0.0f},
       {"hits exactly at the bar", wall(), before_and_behind_wall, at_bar, 6.0f / 21.0f},
       {"one hit below the bar", wall(), before_and_behind_wall, below_bar, 0.0f},
   };
   for (const Case& c : cases) {
-    const Scene scene(c.triangles);
-    const double score = visibility_score(c.points, scene.tree, c.directions);
+    const Occluder_scene scene = scene_of(c.triangles);
+    const double score = visibility_score(c.points, scene, c.directions);
     EXPECT_EQ(score, static_cast<double>(c.expected)) << c.name;
     EXPECT_EQ(static_cast<double>(static_cast<float>(score)), score) << c.name;
   }
 }
 
 TEST(VisibilityScore, ThirteenOfTwentyIsNotAboveSixtyFiveHundredths) {
-  const Scene scene(unit_cube(without_top));
+  const Occluder_scene scene = scene_of(unit_cube(without_top));
   // 6 horizontal hits, 7 hits from behind, 7 upward escapes.
   const std::vector<Vector_3> directions =
       repeated(repeated(repeated(repeated(repeated({}, east, 3), north, 3), down, 4), west, 3), up, 7);
-  const double score = visibility_score({{0.5, 0.5, 0.5}}, scene.tree, directions);
+  const double score = visibility_score({{0.5, 0.5, 0.5}}, scene, directions);
   EXPECT_EQ(score, static_cast<double>(13.0f / 20.0f));
   EXPECT_FALSE(score > 0.65);
 }
 
 TEST(VisibilityScore, OrderOfPointsAndDirectionsWithinAPhaseDoesNotMatter) {
-  const Scene scene(unit_cube(without_top));
+  const Occluder_scene scene = scene_of(unit_cube(without_top));
   std::vector<Vector_3> directions = enclosure_directions(150);
   std::vector<Point_3> points = {{0.2, 0.3, 0.4}, {0.5, 0.5, 0.9}, {0.7, 0.1, 0.2}};
-  const double score = visibility_score(points, scene.tree, directions);
+  const double score = visibility_score(points, scene, directions);
   ASSERT_GT(score, 0.0);
   ASSERT_LT(score, 1.0);
   std::reverse(points.begin(), points.end());
   std::reverse(directions.begin(), directions.begin() + 49);
   std::reverse(directions.begin() + 49, directions.end());
-  EXPECT_EQ(visibility_score(points, scene.tree, directions), score);
+  EXPECT_EQ(visibility_score(points, scene, directions), score);
 }
 
-TEST(BuildOccluderTree, LeavesDegenerateTrianglesOut) {
+TEST(VisibilityScore, DegenerateTrianglesAreNeverHit) {
   Triangle_list triangles = unit_cube(all_sides);
   triangles.emplace_back(Point_3(0, 0, 0.5), Point_3(1, 1, 0.5), Point_3(2, 2, 0.5));
   triangles.emplace_back(Point_3(0.5, 0.5, 0.5), Point_3(0.5, 0.5, 0.5), Point_3(0.5, 0.5, 0.5));
-  Occluder_tree tree;
-  build_occluder_tree(tree, triangles);
-  EXPECT_EQ(tree.size(), 12u);
-  EXPECT_EQ(visibility_score({{0.5, 0.5, 0.5}}, tree, enclosure_directions(150)), 1.0);
+  EXPECT_EQ(visibility_score({{0.5, 0.5, 0.5}}, scene_of(triangles), enclosure_directions(150)), 1.0);
 }
 
 TEST(ScorePointSets, EachSetGetsItsOwnScore) {
-  const Scene scene(unit_cube(without_top));
+  const Occluder_scene scene = scene_of(unit_cube(without_top));
   const std::vector<Vector_3> directions = enclosure_directions(150);
   const std::vector<std::vector<Point_3>> point_sets = {
       {{3, 0.5, 0.5}},
@@ -177,11 +172,11 @@ TEST(ScorePointSets, EachSetGetsItsOwnScore) {
   };
   std::vector<float> expected;
   for (const auto& points : point_sets) {
-    expected.push_back(static_cast<float>(visibility_score(points, scene.tree, directions)));
+    expected.push_back(static_cast<float>(visibility_score(points, scene, directions)));
   }
   // Distinct scores, so that a set scored into another's slot shows.
   ASSERT_EQ(std::set<float>(expected.begin(), expected.end()).size(), expected.size());
-  EXPECT_EQ(score_point_sets(point_sets, scene.tree, directions), expected);
+  EXPECT_EQ(score_point_sets(point_sets, scene, directions), expected);
 }
 
 } // namespace
