@@ -51,11 +51,11 @@ bool run_first_pass(const Run_setup& setup, std::vector<Building>& buildings, Fi
   for (std::size_t i = 0; i < setup.mesh_files.size(); ++i) {
     const std::string& file = setup.mesh_files[i];
     Building& building = buildings[i];
+    Stopwatch watch;
+    if (!read_building(file, building)) return false;
     stats.emplace_back();
     Building_stats& s = stats.back();
     s.file = file;
-    Stopwatch watch;
-    if (!read_building(file, building)) return false;
     s.points = building.point_set.size();
     s.read_seconds = watch.lap();
     detect_plane_regions(building, tables.detection_distance, tables.detection_angle,

@@ -20,15 +20,17 @@ namespace {
 constexpr double enclosure_threshold = 0.65;
 
 // The occluder triangles of the planes that `keep` accepts, corners as
-// stored, each tagged with its plane's id.
+// stored, each tagged with its plane's position (its id), so that a tag
+// always indexes `planars`.
 template <class Keep>
 Occluder_scene plane_scene(const std::vector<Planar_segment>& planars, Keep keep) {
   std::vector<Triangle_3> triangles;
   std::vector<int> tags;
-  for (const Planar_segment& plane : planars) {
-    if (!keep(plane)) continue;
-    triangles.insert(triangles.end(), plane.occluder_triangles.begin(), plane.occluder_triangles.end());
-    tags.insert(tags.end(), plane.occluder_triangles.size(), plane.id);
+  for (std::size_t i = 0; i < planars.size(); ++i) {
+    const Triangle_list& plane_triangles = planars[i].occluder_triangles;
+    if (!keep(planars[i])) continue;
+    triangles.insert(triangles.end(), plane_triangles.begin(), plane_triangles.end());
+    tags.insert(tags.end(), plane_triangles.size(), static_cast<int>(i));
   }
   return Occluder_scene(std::move(triangles), std::move(tags));
 }
@@ -200,7 +202,7 @@ void residual_signatures(const std::vector<int>& viewpoints, const std::vector<V
   for (int i : viewpoints) {
     std::vector<int> signature;
     for (const auto& [id, count] : cells[i].plane_hits)
-      if (count >= 2 && !horizontal[id]) signature.push_back(id);
+      if (count >= 2 && id >= 0 && id < static_cast<int>(planars.size()) && !horizontal[id]) signature.push_back(id);
     if (signature.size() < 2) continue;
     signatures.push_back(std::move(signature));
     cell_ids.push_back(i);
@@ -274,8 +276,10 @@ void refine_residual_groups(std::vector<Plane_group>& groups, double cell_volume
   }
   for (std::size_t g = 0; g < groups.size(); ++g) {
     Plane_group& group = groups[g];
-    for (auto it = group.plane_ids.begin(); it != group.plane_ids.end();)
-      it = owner[*it] == static_cast<int>(g) ? std::next(it) : group.plane_ids.erase(it);
+    for (auto it = group.plane_ids.begin(); it != group.plane_ids.end();) {
+      const bool owned = *it >= 0 && *it < static_cast<int>(planars.size()) && owner[*it] == static_cast<int>(g);
+      it = owned ? std::next(it) : group.plane_ids.erase(it);
+    }
     group.discarded = group.plane_ids.empty();
   }
 

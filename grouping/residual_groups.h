@@ -23,7 +23,8 @@ std::size_t enclosed_points(const std::vector<Point_3>& points, const Occluder_s
 
 /// The residual signature of each cell of `viewpoints`, in order: the ids of
 /// its `plane_hits` counted at least twice whose plane (in `planars`) is not
-/// horizontal within 10 degrees. Cells with fewer than 2 such ids get none.
+/// horizontal within 10 degrees (ids outside `planars` are left out). Cells
+/// with fewer than 2 such ids get none.
 /// Appends the signatures (ascending ids) to `signatures` and their cells
 /// to `cell_ids`.
 void residual_signatures(const std::vector<int>& viewpoints, const std::vector<Voxel_cell>& cells,
@@ -37,7 +38,8 @@ void residual_signatures(const std::vector<int>& viewpoints, const std::vector<V
 /// planes at least twice form candidates, merged greedily with
 /// `groups_can_merge` (`merge_threshold`), refined with
 /// `refine_residual_groups`, sorted by `value` (largest first) and densified
-/// (`densify_small_groups`). Reads the planes' `occluder_triangles`.
+/// (`densify_small_groups`). Reads the planes' `occluder_triangles`; plane
+/// ids are taken to be positions in `planars`.
 /// `rays`, when given, receives the number of rays cast.
 std::vector<Plane_group> build_residual_groups(const Building& building, const std::set<int>& used_planes,
                                                int residual_grid_size, double merge_threshold,
@@ -49,7 +51,8 @@ std::vector<Plane_group> build_residual_groups(const Building& building, const s
 /// 30 viewpoints) seen from less than 0.02 of their planes' box volume are
 /// dropped; large planes seen weakly are peeled off groups seen from less
 /// than 0.2 of that volume, down to 2 planes; groups with fewer than 2 planes
-/// or 3 viewpoints are dropped. `cells` are the cells that `view_ids` index.
+/// or 3 viewpoints are dropped. Ids outside `planars` belong to no group.
+/// `cells` are the cells that `view_ids` index.
 void refine_residual_groups(std::vector<Plane_group>& groups, double cell_volume, const Building& building,
                             const std::vector<Voxel_cell>& cells);
 
