@@ -2,7 +2,7 @@
 // wall time of each stage, the counts and the peak memory of the run. The
 // grouping stages: "tri" the occluder triangulation, "group1" the first
 // grouping pass and "group2" the residual pass, each with its million rays
-// per second.
+// per second (for the first pass, the rays of a full count: it casts fewer).
 
 #include "app/driver.h"
 

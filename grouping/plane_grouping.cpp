@@ -37,7 +37,6 @@ std::vector<Plane_group> group_planes(Building& building, int use_view_groups, i
   std::vector<Plane_group> groups;
   if (use_view_groups != 0) {
     build_view_groups(building, groups, view_grid_size, direction_count, large_area);
-    // Every cell of the grid casts every direction of the full sphere.
     const auto n = static_cast<std::size_t>(std::max(view_grid_size, 0));
     s.view_rays = n * n * n * static_cast<std::size_t>(std::max(direction_count, 0));
   }
