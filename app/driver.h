@@ -2,6 +2,7 @@
 // The whole batch run of the tool.
 
 #include "app/level_modelling.h"
+#include "grouping/plane_grouping.h"
 
 #include <cstddef>
 #include <string>
@@ -17,6 +18,7 @@ struct Building_stats {
   /// Detection, records and split of the first pass.
   double first_detect_seconds = 0.0;
   double first_write_seconds = 0.0;
+  Grouping_stats grouping;
   Level_stats finest;
 };
 

@@ -1,5 +1,8 @@
 // Runs the tool like building_lod and prints, per building and in total, the
-// wall time of each stage, the counts and the peak memory of the run.
+// wall time of each stage, the counts and the peak memory of the run. The
+// grouping stages: "tri" the occluder triangulation, "group1" the first
+// grouping pass and "group2" the residual pass, each with its million rays
+// per second (for the first pass, the rays of a full count: it casts fewer).
 
 #include "app/driver.h"
 
@@ -9,38 +12,55 @@
 #include <filesystem>
 #include <vector>
 
+namespace {
+
+double mrays_per_second(std::size_t rays, double seconds) { return seconds > 0.0 ? rays / seconds / 1e6 : 0.0; }
+
+void print_row(const char* name, const lod::Building_stats& s, double total) {
+  const lod::Grouping_stats& g = s.grouping;
+  std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %7.3f %8.3f %6.1f %8.3f %6.1f %8.3f %8.3f %8.3f %8.3f %8.3f\n",
+              name, s.points, s.finest.planes, s.finest.cells, s.read_seconds, s.first_detect_seconds,
+              g.triangulate_seconds, g.view_seconds, mrays_per_second(g.view_rays, g.view_seconds),
+              g.residual_seconds, mrays_per_second(g.residual_rays, g.residual_seconds), s.finest.cut_seconds,
+              s.finest.label_seconds, s.finest.extract_seconds, s.first_write_seconds, total);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
   std::vector<lod::Building_stats> stats;
   const int exit_code = lod::run_building_lod(argc, argv, &stats);
 
-  std::printf("\n%-28s %9s %6s %7s %8s %8s %8s %8s %8s %8s %8s\n", "building", "points", "planes",
-              "cells", "read", "detect", "cut", "label", "extract", "write", "total");
+  std::printf("\n%-28s %9s %6s %7s %8s %8s %7s %8s %6s %8s %6s %8s %8s %8s %8s %8s\n", "building", "points",
+              "planes", "cells", "read", "detect", "tri", "group1", "Mray/s", "group2", "Mray/s", "cut", "label",
+              "extract", "write", "total");
   lod::Building_stats sum;
   double sum_total = 0.0;
-  for (const lod::Building_stats& s : stats) {
-    const double detect = s.first_detect_seconds + s.finest.detect_seconds;
-    const double write = s.first_write_seconds + s.finest.write_seconds;
-    const double total = s.read_seconds + detect + s.finest.cut_seconds + s.finest.label_seconds +
-                         s.finest.extract_seconds + write;
-    std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n",
-                std::filesystem::path(s.file).filename().string().c_str(), s.points, s.finest.planes,
-                s.finest.cells, s.read_seconds, detect, s.finest.cut_seconds, s.finest.label_seconds,
-                s.finest.extract_seconds, write, total);
+  for (lod::Building_stats s : stats) {
+    const lod::Grouping_stats& g = s.grouping;
+    s.first_detect_seconds += s.finest.detect_seconds;
+    s.first_write_seconds += s.finest.write_seconds;
+    const double total = s.read_seconds + s.first_detect_seconds + g.triangulate_seconds + g.view_seconds +
+                         g.residual_seconds + s.finest.cut_seconds + s.finest.label_seconds +
+                         s.finest.extract_seconds + s.first_write_seconds;
+    print_row(std::filesystem::path(s.file).filename().string().c_str(), s, total);
     sum.points += s.points;
     sum.finest.planes += s.finest.planes;
     sum.finest.cells += s.finest.cells;
     sum.read_seconds += s.read_seconds;
-    sum.first_detect_seconds += detect;
+    sum.first_detect_seconds += s.first_detect_seconds;
+    sum.grouping.triangulate_seconds += g.triangulate_seconds;
+    sum.grouping.view_seconds += g.view_seconds;
+    sum.grouping.view_rays += g.view_rays;
+    sum.grouping.residual_seconds += g.residual_seconds;
+    sum.grouping.residual_rays += g.residual_rays;
     sum.finest.cut_seconds += s.finest.cut_seconds;
     sum.finest.label_seconds += s.finest.label_seconds;
     sum.finest.extract_seconds += s.finest.extract_seconds;
-    sum.first_write_seconds += write;
+    sum.first_write_seconds += s.first_write_seconds;
     sum_total += total;
   }
-  std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", "total", sum.points,
-              sum.finest.planes, sum.finest.cells, sum.read_seconds, sum.first_detect_seconds,
-              sum.finest.cut_seconds, sum.finest.label_seconds, sum.finest.extract_seconds,
-              sum.first_write_seconds, sum_total);
+  print_row("total", sum, sum_total);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -11,9 +11,16 @@ namespace lod {
 
 /// Appends the first-pass groups of `building` to `groups`: an n^3 grid of
 /// viewpoints, `count` rays from each, planes of area > `large_area` only
-/// blocking; sorted by `value`, largest first.
+/// blocking; sorted by `value`, largest first. Reads the planes'
+/// `occluder_triangles`, `area`, `points` and `id`. A building whose plane
+/// ids are not their positions in `planars` gets no groups: its planes could
+/// not be told apart by their tags.
 void build_view_groups(const Building& building, std::vector<Plane_group>& groups, int n, int count,
                        double large_area);
+
+/// The first-pass signature of a viewpoint: the ids of the planes it counted
+/// at least 3 hits on, ascending.
+std::vector<int> view_signature(const Voxel_cell& cell);
 
 /// One candidate group per distinct signature, in order of first appearance:
 /// `view_ids` = the cells (of `cell_ids`, in order) with that signature,
@@ -26,6 +33,14 @@ std::vector<Plane_group> candidates_from_signatures(const std::vector<std::vecto
 
 /// Adds `candidate`'s view ids, plane ids and plane hits to `group`.
 void merge_candidate(Plane_group& group, const Plane_group& candidate);
+
+/// The greedy merging of the first pass: seeded from the last unused
+/// candidate, each group takes every unused candidate that
+/// `groups_can_merge` (ratio 0.25, `count`) admits, pass after pass until a
+/// pass takes none; its `value` is its viewpoints times `cell_volume` and its
+/// `view_box` stays the seed's. Groups come in the order of their seeds.
+std::vector<Plane_group> merge_view_candidates(const std::vector<Plane_group>& candidates,
+                                               const Building& building, int count, double cell_volume);
 
 /// Whether `candidate` may join `group`: view boxes within 10 cells, shared
 /// planes holding at least 10 % of the area of each, and hits on the shared

@@ -221,6 +221,8 @@ TEST(EndToEnd, RealBuildingsBecomeClosedOutwardModelsAtTheFinestLevel) {
     ASSERT_TRUE(fs::is_regular_file(model_path)) << name;
     ASSERT_TRUE(fs::is_regular_file(outline_path)) << name;
     EXPECT_FALSE(fs::exists(folder / "output" / ("mesh_" + name + "_lod0.obj"))) << "finest level only";
+    EXPECT_TRUE(fs::is_regular_file(folder / "output" / ("detected_planes_" + name + ".ply"))) << name;
+    EXPECT_TRUE(fs::is_regular_file(folder / "output" / ("groups_" + name + ".ply"))) << name;
     const Obj model = read_obj(model_path);
     expect_closed_oriented_triangles(model, name);
     expect_model_within_input(folder / (name + ".obj"), model, name);

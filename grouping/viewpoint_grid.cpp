@@ -1,0 +1,57 @@
+#include "grouping/viewpoint_grid.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace lod {
+
+double build_voxel_grid(const Building& building, std::vector<Voxel_cell>& cells, std::vector<Point_3>& centres,
+                        int n) {
+  const CGAL::Bbox_3& box = building.bbox;
+  const double dx = box.xmax() - box.xmin();
+  const double dy = box.ymax() - box.ymin();
+  const double dz = box.zmax() - box.zmin();
+  const double per_axis = n;
+  const double cell_volume = (dy * dx * dz) / (per_axis * per_axis * per_axis);
+  if (n <= 0) return cell_volume;
+
+  const double hx = (0.5 / per_axis) * dx, hy = (0.5 / per_axis) * dy, hz = (0.5 / per_axis) * dz;
+  const std::size_t count = static_cast<std::size_t>(n) * n * n;
+  cells.reserve(cells.size() + count);
+  centres.reserve(centres.size() + count);
+  for (int i = 0; i < n; ++i) {
+    const double x = box.xmin() + (i / per_axis) * dx + hx;
+    for (int j = 0; j < n; ++j) {
+      const double y = box.ymin() + (j / per_axis) * dy + hy;
+      for (int k = 0; k < n; ++k) {
+        const double z = box.zmin() + (k / per_axis) * dz + hz;
+        centres.emplace_back(x, y, z);
+        Voxel_cell cell;
+        cell.iz = k;
+        cell.iy = j;
+        cell.ix = i;
+        cell.box = CGAL::Bbox_3(x - hx, y - hy, z - hz, x + hx, y + hy, z + hz);
+        cells.push_back(std::move(cell));
+      }
+    }
+  }
+  return cell_volume;
+}
+
+std::vector<Vector_3> fibonacci_directions(int count, bool flat) {
+  const double pi = 2.0 * std::acos(0.0);
+  const double golden = 3.0 - std::sqrt(5.0);
+  std::vector<Vector_3> directions;
+  for (int i = 0; i < count; ++i) {
+    // A single direction is the top pole rather than the 0 / 0 of the lattice.
+    const double z = count > 1 ? 1.0 - (static_cast<double>(i) / (count - 1)) * 2.0 : 1.0;
+    const double r = std::sqrt(1.0 - z * z);
+    const double phi = (i * pi) * golden;
+    const Vector_3 d(r * std::cos(phi), r * std::sin(phi), flat ? 0.0 : z);
+    if (std::abs(d.x()) < 1e-5 && std::abs(d.y()) < 1e-5 && std::abs(d.z()) < 1e-5) continue;
+    directions.push_back(d);
+  }
+  return directions;
+}
+
+} // namespace lod
