@@ -39,6 +39,10 @@ double start_step(const Point_3& origin, double scene_extent) {
   return 1e-5 * (extent + 1.0);
 }
 
+bool near_start(float distance, const Point_3& origin, double scene_extent) {
+  return distance < 2.0 * start_step(origin, scene_extent);
+}
+
 // The context of one query: Embree hands it to the filter with every
 // candidate hit, and a ray's id is its position in `origins`.
 struct Query_context {
@@ -58,7 +62,7 @@ void reject_hits_behind_origin(const RTCFilterFunctionNArguments* args) {
     if (args->valid[i] == 0) continue;
     const unsigned id = RTCRayN_id(args->ray, args->N, i);
     const Point_3& origin = query->origins[id];
-    if (RTCRayN_tfar(args->ray, args->N, i) >= 2.0 * start_step(origin, query->scene_extent)) continue;
+    if (!near_start(RTCRayN_tfar(args->ray, args->N, i), origin, query->scene_extent)) continue;
     const Triangle_3& t = (*query->triangles)[(*query->index)[RTCHitN_primID(args->hit, args->N, i)]];
     if (!CGAL::do_intersect(Ray_3(origin, query->directions[id]), t)) args->valid[i] = 0;
   }
@@ -102,7 +106,7 @@ struct Occluder_scene::Device {
       if (!triangles[i].is_degenerate()) index.push_back(i);
     RTCDevice device = shared_device();
     scene = rtcNewScene(device);
-    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST);
+    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
     if (!index.empty()) {
       RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -120,7 +124,6 @@ struct Occluder_scene::Device {
           corners[3 * k + c] = static_cast<unsigned>(3 * k + c);
         }
       }
-      rtcSetGeometryIntersectFilterFunction(geometry, reject_hits_behind_origin);
       rtcCommitGeometry(geometry);
       rtcAttachGeometry(scene, geometry);
       rtcReleaseGeometry(geometry);
@@ -141,6 +144,26 @@ struct Occluder_scene::Device {
   std::size_t hit_index(unsigned geometry, unsigned primitive) const {
     return geometry == RTC_INVALID_GEOMETRY_ID ? no_hit : index[primitive];
   }
+
+  /// The nearest hit of one ray; with `exact_start`, hits near the ray's
+  /// start are checked on the double corners, which costs a call per hit,
+  /// so it is asked for only where a first cast ends near the start.
+  std::size_t cast(const std::vector<Triangle_3>& triangles, const Point_3& origin, const Vector_3& direction,
+                   bool exact_start, float& distance) const {
+    Query_context q = query(triangles, &origin, &direction);
+    if (exact_start) q.base.filter = reject_hits_behind_origin;
+    RTCRayHit rayhit;
+    set_ray(reinterpret_cast<RTCRayN*>(&rayhit.ray), reinterpret_cast<RTCHitN*>(&rayhit.hit), 1, 0, q, 0);
+    rtcIntersect1(scene, &q.base, &rayhit);
+    distance = rayhit.ray.tfar;
+    return hit_index(rayhit.hit.geomID, rayhit.hit.primID);
+  }
+
+  std::size_t exact_hit(const std::vector<Triangle_3>& triangles, const Point_3& origin,
+                        const Vector_3& direction) const {
+    float distance = 0.0f;
+    return cast(triangles, origin, direction, true, distance);
+  }
 };
 
 Occluder_scene::Occluder_scene() : Occluder_scene({}, {}) {}
@@ -158,11 +181,11 @@ Occluder_scene& Occluder_scene::operator=(Occluder_scene&&) noexcept = default;
 
 std::size_t Occluder_scene::first_hit(const Point_3& origin, const Vector_3& direction) const {
   if (device_->index.empty()) return no_hit;
-  Query_context query = device_->query(triangles_, &origin, &direction);
-  RTCRayHit rayhit;
-  set_ray(reinterpret_cast<RTCRayN*>(&rayhit.ray), reinterpret_cast<RTCHitN*>(&rayhit.hit), 1, 0, query, 0);
-  rtcIntersect1(device_->scene, &query.base, &rayhit);
-  return device_->hit_index(rayhit.hit.geomID, rayhit.hit.primID);
+  float distance = 0.0f;
+  const std::size_t hit = device_->cast(triangles_, origin, direction, false, distance);
+  if (hit != no_hit && near_start(distance, origin, device_->extent))
+    return device_->exact_hit(triangles_, origin, direction);
+  return hit;
 }
 
 void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const Vector_3* directions,
@@ -184,8 +207,12 @@ void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const
       set_ray(ray, hit, packet_size, k, query, k < n ? k : 0);
     }
     rtcIntersect16(valid, device_->scene, &query.base, &packet);
-    for (unsigned k = 0; k < n; ++k)
-      hits[first + k] = device_->hit_index(packet.hit.geomID[k], packet.hit.primID[k]);
+    for (unsigned k = 0; k < n; ++k) {
+      const std::size_t r = first + k;
+      hits[r] = device_->hit_index(packet.hit.geomID[k], packet.hit.primID[k]);
+      if (hits[r] != no_hit && near_start(packet.ray.tfar[k], origins[r], device_->extent))
+        hits[r] = device_->exact_hit(triangles_, origins[r], directions[r]);
+    }
   }
 }
 
