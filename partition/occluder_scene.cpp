@@ -29,19 +29,29 @@ RTCDevice shared_device() {
   return holder.device;
 }
 
-// Rays start a little behind their origin, so that a triangle through the
-// origin is met at a positive distance whatever the rounding to floats; hits
-// up to twice that far are then checked exactly on the double corners.
-// The step grows with the coordinates, as the rounding does.
-double start_step(const Point_3& origin, double scene_extent) {
-  const double extent = std::max({scene_extent, std::abs(origin.x()), std::abs(origin.y()),
-                                  std::abs(origin.z())});
-  return 1e-5 * (extent + 1.0);
-}
+// The single-precision frame of a scene: coordinates are taken relative to
+// the centre of the triangles' box, so that their precision depends on the
+// scene's size only, not on where it lies.
+struct Float_frame {
+  Vector_3 shift{0.0, 0.0, 0.0};
+  /// Largest absolute coordinate of a corner in the frame.
+  double extent = 0.0;
 
-bool near_start(float distance, const Point_3& origin, double scene_extent) {
-  return distance < 2.0 * start_step(origin, scene_extent);
-}
+  Point_3 local(const Point_3& p) const { return p + shift; }
+
+  // Rays start a little behind their origin, so that a triangle through the
+  // origin is met at a positive distance whatever the rounding to floats;
+  // hits up to twice that far are then checked exactly on the double
+  // corners. The step grows with the coordinates, as the rounding does.
+  double start_step(const Point_3& origin) const {
+    const Point_3 p = local(origin);
+    return 1e-5 * (std::max({extent, std::abs(p.x()), std::abs(p.y()), std::abs(p.z())}) + 1.0);
+  }
+
+  bool near_start(float distance, const Point_3& origin) const {
+    return distance < 2.0 * start_step(origin);
+  }
+};
 
 // The context of one query: Embree hands it to the filter with every
 // candidate hit, and a ray's id is its position in `origins`.
@@ -49,7 +59,7 @@ struct Query_context {
   RTCIntersectContext base;
   const std::vector<Triangle_3>* triangles;
   const std::vector<std::size_t>* index;
-  double scene_extent;
+  Float_frame frame;
   const Point_3* origins;
   const Vector_3* directions;
 };
@@ -62,7 +72,7 @@ void reject_hits_behind_origin(const RTCFilterFunctionNArguments* args) {
     if (args->valid[i] == 0) continue;
     const unsigned id = RTCRayN_id(args->ray, args->N, i);
     const Point_3& origin = query->origins[id];
-    if (!near_start(RTCRayN_tfar(args->ray, args->N, i), origin, query->scene_extent)) continue;
+    if (!query->frame.near_start(RTCRayN_tfar(args->ray, args->N, i), origin)) continue;
     const Triangle_3& t = (*query->triangles)[(*query->index)[RTCHitN_primID(args->hit, args->N, i)]];
     if (!CGAL::do_intersect(Ray_3(origin, query->directions[id]), t)) args->valid[i] = 0;
   }
@@ -74,7 +84,7 @@ void set_ray(RTCRayN* ray, RTCHitN* hit, unsigned n, unsigned k, const Query_con
   const Point_3& origin = query.origins[id];
   const Vector_3& d = query.directions[id];
   const Vector_3 unit = d / std::sqrt(d.squared_length());
-  const Point_3 start = origin - unit * start_step(origin, query.scene_extent);
+  const Point_3 start = query.frame.local(origin) - unit * query.frame.start_step(origin);
   RTCRayN_org_x(ray, n, k) = static_cast<float>(start.x());
   RTCRayN_org_y(ray, n, k) = static_cast<float>(start.y());
   RTCRayN_org_z(ray, n, k) = static_cast<float>(start.z());
@@ -98,8 +108,7 @@ void set_ray(RTCRayN* ray, RTCHitN* hit, unsigned n, unsigned k, const Query_con
 struct Occluder_scene::Device {
   RTCScene scene = nullptr;
   std::vector<std::size_t> index;
-  /// Largest absolute coordinate of a corner.
-  double extent = 0.0;
+  Float_frame frame;
 
   explicit Device(const std::vector<Triangle_3>& triangles) {
     for (std::size_t i = 0; i < triangles.size(); ++i)
@@ -109,6 +118,10 @@ struct Occluder_scene::Device {
     rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
     if (!index.empty()) {
+      CGAL::Bbox_3 box;
+      for (const std::size_t i : index) box += triangles[i].bbox();
+      frame.shift = Vector_3(-(box.xmin() + box.xmax()) / 2, -(box.ymin() + box.ymax()) / 2,
+                             -(box.zmin() + box.zmax()) / 2);
       RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
       auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
           geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * index.size()));
@@ -117,9 +130,10 @@ struct Occluder_scene::Device {
       for (std::size_t k = 0; k < index.size(); ++k) {
         const Triangle_3& t = triangles[index[k]];
         for (int c = 0; c < 3; ++c) {
+          const Point_3 corner = frame.local(t[c]);
           for (int axis = 0; axis < 3; ++axis) {
-            vertices[9 * k + 3 * c + axis] = static_cast<float>(t[c][axis]);
-            extent = std::max(extent, std::abs(t[c][axis]));
+            vertices[9 * k + 3 * c + axis] = static_cast<float>(corner[axis]);
+            frame.extent = std::max(frame.extent, std::abs(corner[axis]));
           }
           corners[3 * k + c] = static_cast<unsigned>(3 * k + c);
         }
@@ -136,7 +150,7 @@ struct Occluder_scene::Device {
 
   Query_context query(const std::vector<Triangle_3>& triangles, const Point_3* origins,
                       const Vector_3* directions) const {
-    Query_context q{{}, &triangles, &index, extent, origins, directions};
+    Query_context q{{}, &triangles, &index, frame, origins, directions};
     rtcInitIntersectContext(&q.base);
     return q;
   }
@@ -183,7 +197,7 @@ std::size_t Occluder_scene::first_hit(const Point_3& origin, const Vector_3& dir
   if (device_->index.empty()) return no_hit;
   float distance = 0.0f;
   const std::size_t hit = device_->cast(triangles_, origin, direction, false, distance);
-  if (hit != no_hit && near_start(distance, origin, device_->extent))
+  if (hit != no_hit && device_->frame.near_start(distance, origin))
     return device_->exact_hit(triangles_, origin, direction);
   return hit;
 }
@@ -210,7 +224,7 @@ void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const
     for (unsigned k = 0; k < n; ++k) {
       const std::size_t r = first + k;
       hits[r] = device_->hit_index(packet.hit.geomID[k], packet.hit.primID[k]);
-      if (hits[r] != no_hit && near_start(packet.ray.tfar[k], origins[r], device_->extent))
+      if (hits[r] != no_hit && device_->frame.near_start(packet.ray.tfar[k], origins[r]))
         hits[r] = device_->exact_hit(triangles_, origins[r], directions[r]);
     }
   }
