@@ -1,20 +1,34 @@
 // Runs the tool like building_lod and prints, per building and in total, the
-// wall time of each stage, the counts and the peak memory of the run.
+// wall time of each stage, the counts, the labelling's rays per second and
+// the peak memory of the run. With "--rays <folder>" it compares the ray
+// casting of the occluder scene with the library's tree instead.
 
 #include "app/driver.h"
+#include "bench/ray_comparison.h"
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+namespace {
+
+// Millions of rays per second, 0 without time.
+double mega_rays_per_second(std::size_t rays, double seconds) {
+  return seconds > 0.0 ? rays / seconds / 1e6 : 0.0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--rays") return lod::compare_rays(argv[2]);
   std::vector<lod::Building_stats> stats;
   const int exit_code = lod::run_building_lod(argc, argv, &stats);
 
-  std::printf("\n%-28s %9s %6s %7s %8s %8s %8s %8s %8s %8s %8s\n", "building", "points", "planes",
-              "cells", "read", "detect", "cut", "label", "extract", "write", "total");
+  std::printf("\n%-28s %9s %6s %7s %8s %8s %8s %8s %8s %8s %8s %8s\n", "building", "points", "planes",
+              "cells", "read", "detect", "cut", "label", "Mrays/s", "extract", "write", "total");
   lod::Building_stats sum;
   double sum_total = 0.0;
   for (const lod::Building_stats& s : stats) {
@@ -22,13 +36,15 @@ int main(int argc, char** argv) {
     const double write = s.first_write_seconds + s.finest.write_seconds;
     const double total = s.read_seconds + detect + s.finest.cut_seconds + s.finest.label_seconds +
                          s.finest.extract_seconds + write;
-    std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n",
+    std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %8.3f %8.3f\n",
                 std::filesystem::path(s.file).filename().string().c_str(), s.points, s.finest.planes,
                 s.finest.cells, s.read_seconds, detect, s.finest.cut_seconds, s.finest.label_seconds,
-                s.finest.extract_seconds, write, total);
+                mega_rays_per_second(s.finest.rays, s.finest.label_seconds), s.finest.extract_seconds, write,
+                total);
     sum.points += s.points;
     sum.finest.planes += s.finest.planes;
     sum.finest.cells += s.finest.cells;
+    sum.finest.rays += s.finest.rays;
     sum.read_seconds += s.read_seconds;
     sum.first_detect_seconds += detect;
     sum.finest.cut_seconds += s.finest.cut_seconds;
@@ -37,9 +53,10 @@ int main(int argc, char** argv) {
     sum.first_write_seconds += write;
     sum_total += total;
   }
-  std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", "total", sum.points,
+  std::printf("%-28s %9zu %6zu %7zu %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %8.3f %8.3f\n", "total", sum.points,
               sum.finest.planes, sum.finest.cells, sum.read_seconds, sum.first_detect_seconds,
-              sum.finest.cut_seconds, sum.finest.label_seconds, sum.finest.extract_seconds,
+              sum.finest.cut_seconds, sum.finest.label_seconds,
+              mega_rays_per_second(sum.finest.rays, sum.finest.label_seconds), sum.finest.extract_seconds,
               sum.first_write_seconds, sum_total);
 
   rusage usage{};
