@@ -65,7 +65,7 @@ bool model_level(Building& level_building, bool level0, double alpha_selector,
   s.planes = level_building.planars.size();
   s.cells = collect_volume_darts(partition.lcc).size() - 1;
   s.cut_seconds = watch.lap();
-  label_cells_by_visibility(partition, level_building.planars, alpha_selector, 0.65, 150);
+  s.rays = label_cells_by_visibility(partition, level_building.planars, alpha_selector, 0.65, 150);
   s.label_seconds = watch.lap();
   const std::unique_ptr<Surface_mesh> mesh = extract_level_surface(partition);
   s.extract_seconds = watch.lap();

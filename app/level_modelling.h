@@ -14,6 +14,8 @@ namespace lod {
 struct Level_stats {
   std::size_t planes = 0;
   std::size_t cells = 0;
+  /// Rays cast by the labelling.
+  std::size_t rays = 0;
   double detect_seconds = 0.0;
   double cut_seconds = 0.0;
   double label_seconds = 0.0;

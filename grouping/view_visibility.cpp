@@ -36,11 +36,11 @@ bool count_hit(const Occluder_scene& scene, std::size_t hit, const Point_3& orig
 
 // Casts every direction from the centres of the cells cell_indices[0 .. size)
 // as packets over the cells still casting, and adds the counted hits to their
-// counters; counted[k] receives cell k's number of counted rays. A cell stops
-// casting once `stop_after` of its rays went uncounted (never when 0).
-void count_block(const int* cell_indices, std::size_t size, const View_context& context, int stop_after,
+// counters; counted[k] receives cell k's number of counted rays. After each
+// ray, a cell stops casting when stop(cell, counted rays, rays cast) holds.
+template <typename Stop>
+void count_block(const int* cell_indices, std::size_t size, const View_context& context, const Stop& stop,
                  std::array<int, packet_size>& counted) {
-  std::array<int, packet_size> uncounted{};
   std::array<std::size_t, packet_size> casting{};
   std::array<Point_3, packet_size> origins;
   std::array<Vector_3, packet_size> directions;
@@ -48,6 +48,7 @@ void count_block(const int* cell_indices, std::size_t size, const View_context& 
   counted.fill(0);
   std::size_t active = size;
   std::iota(casting.begin(), casting.begin() + size, std::size_t{0});
+  int cast = 0;
   for (const Vector_3& d : context.directions) {
     if (active == 0) break;
     for (std::size_t k = 0; k < active; ++k) {
@@ -55,14 +56,13 @@ void count_block(const int* cell_indices, std::size_t size, const View_context& 
       directions[k] = d;
     }
     context.scene.first_hits(active, origins.data(), directions.data(), hits.data());
+    ++cast;
     std::size_t still = 0;
     for (std::size_t k = 0; k < active; ++k) {
       const std::size_t c = casting[k];
-      if (count_hit(context.scene, hits[k], origins[k], context.cells[cell_indices[c]]))
-        ++counted[c];
-      else if (++uncounted[c] == stop_after)
-        continue; // the cell stops casting
-      casting[still++] = c;
+      Voxel_cell& cell = context.cells[cell_indices[c]];
+      if (count_hit(context.scene, hits[k], origins[k], cell)) ++counted[c];
+      if (!stop(cell, counted[c], cast)) casting[still++] = c;
     }
     active = still;
   }
@@ -98,17 +98,35 @@ double view_visibility_score(const std::vector<Point_3>& samples, const Occluder
 void mark_view_valid(const std::vector<int>& cell_indices, const View_context& context) {
   const int rays = static_cast<int>(context.directions.size());
   const auto score = [rays](int counted) { return static_cast<double>(counted / static_cast<float>(rays)); };
-  // Once this many rays went uncounted the score cannot exceed 0.75, so the
-  // cell can pass neither rule below; it stops casting. Only the counters of
-  // viewpoints are read afterwards, and a viewpoint never stops, so the
-  // viewpoints and their counters are those of a full count.
-  int stop_after = 1;
-  while (stop_after < rays && score(rays - stop_after) > 0.75) ++stop_after;
+  // The fewest counted rays whose score passes 0.75 and 0.9.
+  int above_075 = 0, above_09 = 0;
+  while (above_075 <= rays && !(score(above_075) > 0.75)) ++above_075;
+  while (above_09 <= rays && !(score(above_09) > 0.9)) ++above_09;
   const int few_hits = context.direction_count / 4;
   const int few_large_hits = context.direction_count / 8;
+  // Which counters the remaining rays can raise at all.
+  bool ordinary_planes = false, large_planes = false;
+  for (std::size_t i = 0; i < context.scene.size(); ++i)
+    (context.scene.tag(i) < 0 ? large_planes : ordinary_planes) = true;
+  // A cell stops casting as soon as no outcome of its remaining rays could
+  // let it pass a rule: with 80 rays at the latest after 20 uncounted ones,
+  // after 8 when no plane is large. Only the counters of viewpoints are read
+  // afterwards, and a cell that passes a rule never stops, so the viewpoints
+  // and their counters are those of a full count.
+  const auto hopeless = [&](const Voxel_cell& cell, int counted, int cast) {
+    const int open = rays - cast;
+    if (counted + open >= above_09) return false;
+    // The 0.75 rule needs that many more counted rays, of which disjoint
+    // ones on ordinary and on large planes.
+    const int counted_needed = above_075 - counted;
+    const int hits_needed = std::max(0, few_hits + 1 - cell.hits);
+    const int large_needed = std::max(0, few_large_hits + 1 - cell.large_hits);
+    if ((hits_needed > 0 && !ordinary_planes) || (large_needed > 0 && !large_planes)) return true;
+    return std::max(counted_needed, hits_needed + large_needed) > open;
+  };
   for_each_packet(cell_indices, [&](const int* cells, std::size_t size) {
     std::array<int, packet_size> counted;
-    count_block(cells, size, context, stop_after, counted);
+    count_block(cells, size, context, hopeless, counted);
     for (std::size_t k = 0; k < size; ++k) {
       Voxel_cell& cell = context.cells[cells[k]];
       const double s = score(counted[k]);
@@ -119,9 +137,10 @@ void mark_view_valid(const std::vector<int>& cell_indices, const View_context& c
 }
 
 void count_view_hits(const std::vector<int>& cell_indices, const View_context& context) {
+  const auto never = [](const Voxel_cell&, int, int) { return false; };
   for_each_packet(cell_indices, [&](const int* cells, std::size_t size) {
     std::array<int, packet_size> counted;
-    count_block(cells, size, context, 0, counted);
+    count_block(cells, size, context, never, counted);
   });
 }
 

@@ -31,9 +31,9 @@ struct View_context {
 /// Scores every cell of `cell_indices` from its centre, in parallel, and
 /// sets `valid` where the score exceeds 0.9, or exceeds 0.75 with
 /// `hits` > direction_count / 4 and `large_hits` > direction_count / 8.
-/// A cell stops casting as soon as its score can no longer exceed 0.75: the
-/// counters are complete for the cells that pass a rule and may be partial
-/// for the others. Never clears `valid`.
+/// A cell stops casting as soon as it can no longer pass a rule: the
+/// counters are complete for the cells that pass one and may be partial for
+/// the others. Never clears `valid`.
 void mark_view_valid(const std::vector<int>& cell_indices, const View_context& context);
 
 /// Scores every cell of `cell_indices` from its centre, in parallel, for its

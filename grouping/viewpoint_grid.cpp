@@ -2,8 +2,33 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace lod {
+
+namespace {
+
+// Asks for transparent huge pages behind the unused capacity of `v`: a grid
+// of 120^3 cells fills some 200 MB that would otherwise be faulted in 4 KB
+// page by 4 KB page, which costs about a second on a virtual machine. Only
+// a hint: nothing changes where the system ignores it.
+template <typename T>
+void advise_huge_pages(std::vector<T>& v) {
+#if defined(__linux__)
+  const std::uintptr_t page = 4096;
+  const auto first = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) & ~(page - 1);
+  const auto last = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(page - 1);
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)v;
+#endif
+}
+
+} // namespace
 
 double build_voxel_grid(const Building& building, std::vector<Voxel_cell>& cells, std::vector<Point_3>& centres,
                         int n) {
@@ -19,6 +44,8 @@ double build_voxel_grid(const Building& building, std::vector<Voxel_cell>& cells
   const std::size_t count = static_cast<std::size_t>(n) * n * n;
   cells.reserve(cells.size() + count);
   centres.reserve(centres.size() + count);
+  advise_huge_pages(cells);
+  advise_huge_pages(centres);
   for (int i = 0; i < n; ++i) {
     const double x = box.xmin() + (i / per_axis) * dx + hx;
     for (int j = 0; j < n; ++j) {

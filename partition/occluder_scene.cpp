@@ -29,15 +29,29 @@ RTCDevice shared_device() {
   return holder.device;
 }
 
-// Rays start a little behind their origin, so that a triangle through the
-// origin is met at a positive distance whatever the rounding to floats; hits
-// up to twice that far are then checked exactly on the double corners.
-// The step grows with the coordinates, as the rounding does.
-double start_step(const Point_3& origin, double scene_extent) {
-  const double extent = std::max({scene_extent, std::abs(origin.x()), std::abs(origin.y()),
-                                  std::abs(origin.z())});
-  return 1e-5 * (extent + 1.0);
-}
+// The single-precision frame of a scene: coordinates are taken relative to
+// the centre of the triangles' box, so that their precision depends on the
+// scene's size only, not on where it lies.
+struct Float_frame {
+  Vector_3 shift{0.0, 0.0, 0.0};
+  /// Largest absolute coordinate of a corner in the frame.
+  double extent = 0.0;
+
+  Point_3 local(const Point_3& p) const { return p + shift; }
+
+  // Rays start a little behind their origin, so that a triangle through the
+  // origin is met at a positive distance whatever the rounding to floats;
+  // hits up to twice that far are then checked exactly on the double
+  // corners. The step grows with the coordinates, as the rounding does.
+  double start_step(const Point_3& origin) const {
+    const Point_3 p = local(origin);
+    return 1e-5 * (std::max({extent, std::abs(p.x()), std::abs(p.y()), std::abs(p.z())}) + 1.0);
+  }
+
+  bool near_start(float distance, const Point_3& origin) const {
+    return distance < 2.0 * start_step(origin);
+  }
+};
 
 // The context of one query: Embree hands it to the filter with every
 // candidate hit, and a ray's id is its position in `origins`.
@@ -45,7 +59,7 @@ struct Query_context {
   RTCIntersectContext base;
   const std::vector<Triangle_3>* triangles;
   const std::vector<std::size_t>* index;
-  double scene_extent;
+  Float_frame frame;
   const Point_3* origins;
   const Vector_3* directions;
 };
@@ -58,7 +72,7 @@ void reject_hits_behind_origin(const RTCFilterFunctionNArguments* args) {
     if (args->valid[i] == 0) continue;
     const unsigned id = RTCRayN_id(args->ray, args->N, i);
     const Point_3& origin = query->origins[id];
-    if (RTCRayN_tfar(args->ray, args->N, i) >= 2.0 * start_step(origin, query->scene_extent)) continue;
+    if (!query->frame.near_start(RTCRayN_tfar(args->ray, args->N, i), origin)) continue;
     const Triangle_3& t = (*query->triangles)[(*query->index)[RTCHitN_primID(args->hit, args->N, i)]];
     if (!CGAL::do_intersect(Ray_3(origin, query->directions[id]), t)) args->valid[i] = 0;
   }
@@ -70,7 +84,7 @@ void set_ray(RTCRayN* ray, RTCHitN* hit, unsigned n, unsigned k, const Query_con
   const Point_3& origin = query.origins[id];
   const Vector_3& d = query.directions[id];
   const Vector_3 unit = d / std::sqrt(d.squared_length());
-  const Point_3 start = origin - unit * start_step(origin, query.scene_extent);
+  const Point_3 start = query.frame.local(origin) - unit * query.frame.start_step(origin);
   RTCRayN_org_x(ray, n, k) = static_cast<float>(start.x());
   RTCRayN_org_y(ray, n, k) = static_cast<float>(start.y());
   RTCRayN_org_z(ray, n, k) = static_cast<float>(start.z());
@@ -94,17 +108,20 @@ void set_ray(RTCRayN* ray, RTCHitN* hit, unsigned n, unsigned k, const Query_con
 struct Occluder_scene::Device {
   RTCScene scene = nullptr;
   std::vector<std::size_t> index;
-  /// Largest absolute coordinate of a corner.
-  double extent = 0.0;
+  Float_frame frame;
 
   explicit Device(const std::vector<Triangle_3>& triangles) {
     for (std::size_t i = 0; i < triangles.size(); ++i)
       if (!triangles[i].is_degenerate()) index.push_back(i);
     RTCDevice device = shared_device();
     scene = rtcNewScene(device);
-    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST);
+    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
     if (!index.empty()) {
+      CGAL::Bbox_3 box;
+      for (const std::size_t i : index) box += triangles[i].bbox();
+      frame.shift = Vector_3(-(box.xmin() + box.xmax()) / 2, -(box.ymin() + box.ymax()) / 2,
+                             -(box.zmin() + box.zmax()) / 2);
       RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
       auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
           geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * index.size()));
@@ -113,14 +130,14 @@ struct Occluder_scene::Device {
       for (std::size_t k = 0; k < index.size(); ++k) {
         const Triangle_3& t = triangles[index[k]];
         for (int c = 0; c < 3; ++c) {
+          const Point_3 corner = frame.local(t[c]);
           for (int axis = 0; axis < 3; ++axis) {
-            vertices[9 * k + 3 * c + axis] = static_cast<float>(t[c][axis]);
-            extent = std::max(extent, std::abs(t[c][axis]));
+            vertices[9 * k + 3 * c + axis] = static_cast<float>(corner[axis]);
+            frame.extent = std::max(frame.extent, std::abs(corner[axis]));
           }
           corners[3 * k + c] = static_cast<unsigned>(3 * k + c);
         }
       }
-      rtcSetGeometryIntersectFilterFunction(geometry, reject_hits_behind_origin);
       rtcCommitGeometry(geometry);
       rtcAttachGeometry(scene, geometry);
       rtcReleaseGeometry(geometry);
@@ -133,13 +150,33 @@ struct Occluder_scene::Device {
 
   Query_context query(const std::vector<Triangle_3>& triangles, const Point_3* origins,
                       const Vector_3* directions) const {
-    Query_context q{{}, &triangles, &index, extent, origins, directions};
+    Query_context q{{}, &triangles, &index, frame, origins, directions};
     rtcInitIntersectContext(&q.base);
     return q;
   }
 
   std::size_t hit_index(unsigned geometry, unsigned primitive) const {
     return geometry == RTC_INVALID_GEOMETRY_ID ? no_hit : index[primitive];
+  }
+
+  /// The nearest hit of one ray; with `exact_start`, hits near the ray's
+  /// start are checked on the double corners, which costs a call per hit,
+  /// so it is asked for only where a first cast ends near the start.
+  std::size_t cast(const std::vector<Triangle_3>& triangles, const Point_3& origin, const Vector_3& direction,
+                   bool exact_start, float& distance) const {
+    Query_context q = query(triangles, &origin, &direction);
+    if (exact_start) q.base.filter = reject_hits_behind_origin;
+    RTCRayHit rayhit;
+    set_ray(reinterpret_cast<RTCRayN*>(&rayhit.ray), reinterpret_cast<RTCHitN*>(&rayhit.hit), 1, 0, q, 0);
+    rtcIntersect1(scene, &q.base, &rayhit);
+    distance = rayhit.ray.tfar;
+    return hit_index(rayhit.hit.geomID, rayhit.hit.primID);
+  }
+
+  std::size_t exact_hit(const std::vector<Triangle_3>& triangles, const Point_3& origin,
+                        const Vector_3& direction) const {
+    float distance = 0.0f;
+    return cast(triangles, origin, direction, true, distance);
   }
 };
 
@@ -158,11 +195,11 @@ Occluder_scene& Occluder_scene::operator=(Occluder_scene&&) noexcept = default;
 
 std::size_t Occluder_scene::first_hit(const Point_3& origin, const Vector_3& direction) const {
   if (device_->index.empty()) return no_hit;
-  Query_context query = device_->query(triangles_, &origin, &direction);
-  RTCRayHit rayhit;
-  set_ray(reinterpret_cast<RTCRayN*>(&rayhit.ray), reinterpret_cast<RTCHitN*>(&rayhit.hit), 1, 0, query, 0);
-  rtcIntersect1(device_->scene, &query.base, &rayhit);
-  return device_->hit_index(rayhit.hit.geomID, rayhit.hit.primID);
+  float distance = 0.0f;
+  const std::size_t hit = device_->cast(triangles_, origin, direction, false, distance);
+  if (hit != no_hit && device_->frame.near_start(distance, origin))
+    return device_->exact_hit(triangles_, origin, direction);
+  return hit;
 }
 
 void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const Vector_3* directions,
@@ -184,8 +221,12 @@ void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const
       set_ray(ray, hit, packet_size, k, query, k < n ? k : 0);
     }
     rtcIntersect16(valid, device_->scene, &query.base, &packet);
-    for (unsigned k = 0; k < n; ++k)
-      hits[first + k] = device_->hit_index(packet.hit.geomID[k], packet.hit.primID[k]);
+    for (unsigned k = 0; k < n; ++k) {
+      const std::size_t r = first + k;
+      hits[r] = device_->hit_index(packet.hit.geomID[k], packet.hit.primID[k]);
+      if (hits[r] != no_hit && device_->frame.near_start(packet.ray.tfar[k], origins[r]))
+        hits[r] = device_->exact_hit(triangles_, origins[r], directions[r]);
+    }
   }
 }
 

@@ -19,10 +19,11 @@ public:
 
   /// An empty scene: every ray misses.
   Occluder_scene();
-  /// Builds the scene from `triangles` with one tag each (`tags.size()` must
-  /// equal `triangles.size()`). Degenerate triangles are kept in the lists
-  /// but never hit. Coordinates should be small (a building's local frame):
-  /// the tracer works in single precision.
+  /// Builds the scene from `triangles` with one tag each (throws
+  /// std::invalid_argument unless `tags.size()` equals `triangles.size()`). Degenerate triangles are kept in the lists
+  /// but never hit. The tracer works in single precision about the centre of
+  /// the triangles' box, so its precision depends on the scene's size, not
+  /// on where it lies.
   Occluder_scene(std::vector<Triangle_3> triangles, std::vector<int> tags);
   ~Occluder_scene();
   Occluder_scene(Occluder_scene&&) noexcept;
@@ -37,7 +38,9 @@ public:
 
   /// Index of the nearest triangle that the ray from `origin` along
   /// `direction` meets, or `no_hit`. Only the direction's orientation
-  /// matters. Safe to call from many threads at once.
+  /// matters; it must not be zero. A triangle through the origin is met
+  /// (decided exactly); a ray in a triangle's plane passes it edge-on. Safe
+  /// to call from many threads at once.
   std::size_t first_hit(const Point_3& origin, const Vector_3& direction) const;
 
   /// `first_hit` for `count` rays at once (origins[i], directions[i]),

@@ -55,7 +55,7 @@ std::vector<Vector_3> enclosure_directions(int count) {
 }
 
 double visibility_score(const std::vector<Point_3>& points, const Occluder_scene& scene,
-                        const std::vector<Vector_3>& directions) {
+                        const std::vector<Vector_3>& directions, std::size_t* rays) {
   const int point_count = static_cast<int>(points.size());
   const std::size_t horizontal = directions.size() / 3;
 
@@ -63,11 +63,13 @@ double visibility_score(const std::vector<Point_3>& points, const Occluder_scene
   const int hits1 = static_cast<int>(
       std::count_if(horizontal_hits.begin(), horizontal_hits.end(),
                     [](std::size_t hit) { return hit != Occluder_scene::no_hit; }));
+  if (rays) *rays += horizontal_hits.size();
   if (hits1 < point_count * static_cast<int>(horizontal / 3)) return 0.0;
 
   float seen_from_behind = static_cast<float>(hits1);
   int counted = point_count * static_cast<int>(horizontal);
   const std::vector<std::size_t> hits = cast_rays(points, scene, directions, horizontal, directions.size());
+  if (rays) *rays += hits.size();
   for (std::size_t r = 0; r < hits.size(); ++r) {
     const Vector_3& d = directions[horizontal + r / points.size()];
     const Point_3& p = points[r % points.size()];
@@ -84,8 +86,9 @@ double visibility_score(const std::vector<Point_3>& points, const Occluder_scene
 
 std::vector<float> score_point_sets(const std::vector<std::vector<Point_3>>& point_sets,
                                     const Occluder_scene& scene,
-                                    const std::vector<Vector_3>& directions) {
+                                    const std::vector<Vector_3>& directions, std::size_t* rays) {
   std::vector<float> scores(point_sets.size(), 0.0f);
+  std::vector<std::size_t> set_rays(point_sets.size(), 0);
   // Largest sets first, so that the costliest tasks start early and the
   // light ones fill the cores at the end.
   std::vector<std::size_t> indices(point_sets.size());
@@ -94,8 +97,9 @@ std::vector<float> score_point_sets(const std::vector<std::vector<Point_3>>& poi
     return point_sets[a].size() > point_sets[b].size();
   });
   std::for_each(std::execution::par, indices.begin(), indices.end(), [&](std::size_t i) {
-    scores[i] = static_cast<float>(visibility_score(point_sets[i], scene, directions));
+    scores[i] = static_cast<float>(visibility_score(point_sets[i], scene, directions, &set_rays[i]));
   });
+  if (rays) *rays = std::accumulate(set_rays.begin(), set_rays.end(), *rays);
   return scores;
 }
 

@@ -5,6 +5,7 @@
 #include "partition/occluder_scene.h"
 #include "planes/kernel.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace lod {
@@ -18,9 +19,10 @@ namespace lod {
 /// misses), divided in single precision; "from behind" means the point lies
 /// strictly on the negative side of the plane through the triangle's corners
 /// in stored order. Needs at least one point and three directions; only the
-/// directions' orientation matters, not their length.
+/// directions' orientation matters, not their length (none may be zero).
+/// `rays`, when given, grows by the number of rays cast.
 double visibility_score(const std::vector<Point_3>& points, const Occluder_scene& scene,
-                        const std::vector<Vector_3>& directions);
+                        const std::vector<Vector_3>& directions, std::size_t* rays = nullptr);
 
 /// `count` directions spread evenly over the sphere (a golden-angle spiral
 /// from top to bottom), of which the first count / 3 are flattened to z = 0
@@ -30,9 +32,10 @@ double visibility_score(const std::vector<Point_3>& points, const Occluder_scene
 std::vector<Vector_3> enclosure_directions(int count);
 
 /// `visibility_score` of every point set, computed in parallel over all cores;
-/// element i of the result belongs to point_sets[i].
+/// element i of the result belongs to point_sets[i]. `rays`, when given,
+/// grows by the number of rays cast.
 std::vector<float> score_point_sets(const std::vector<std::vector<Point_3>>& point_sets,
                                     const Occluder_scene& scene,
-                                    const std::vector<Vector_3>& directions);
+                                    const std::vector<Vector_3>& directions, std::size_t* rays = nullptr);
 
 } // namespace lod

@@ -36,7 +36,7 @@ double occluder_alpha(const Planar_segment& plane, double alpha_selector) {
   return alpha_selector;
 }
 
-void label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
+std::size_t label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
                                double alpha_selector, double inside_threshold, int direction_count) {
   // Each triangulation touches only its own plane, so they run on all cores.
   std::for_each(std::execution::par, planars.begin(), planars.end(), [alpha_selector](Planar_segment& plane) {
@@ -66,12 +66,14 @@ void label_cells_by_visibility(Space_partition& partition, std::vector<Planar_se
     point_sets.push_back(sample_points(lcc, volume));
   }
 
-  const std::vector<float> scores = score_point_sets(point_sets, scene, directions);
+  std::size_t rays = 0;
+  const std::vector<float> scores = score_point_sets(point_sets, scene, directions, &rays);
   for (std::size_t k = 0; k < scored.size(); ++k) {
     Volume_info& info = lcc.info<3>(scored[k]);
     info.score = static_cast<double>(scores[k]);
     info.inside = info.score > inside_threshold;
   }
+  return rays;
 }
 
 } // namespace lod

@@ -4,6 +4,7 @@
 #include "partition/space_partition.h"
 #include "planes/planar_segment.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace lod {
@@ -22,8 +23,9 @@ double occluder_alpha(const Planar_segment& plane, double alpha_selector);
 /// `enclosure_directions(direction_count)` against all occluders and writes
 /// each volume's `score` and `inside` = score > `inside_threshold`. The outer
 /// volume is not scored: it gets score 0 and is never inside. The rays run
-/// in parallel; everything else on the calling thread.
-void label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
+/// in parallel; everything else on the calling thread. Returns the number of
+/// rays cast.
+std::size_t label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
                                double alpha_selector, double inside_threshold, int direction_count);
 
 } // namespace lod

@@ -114,6 +114,15 @@ TEST(MarkViewValid, ThresholdsOfBothRules) {
       EXPECT_EQ(cells[0].hits, c.hits) << name;
     }
   }
+  // Without large planes only the 0.9 rule can pass.
+  const Occluder_scene ordinary_only({Triangle_3({-10, -100, -100}, {-10, 0, 100}, {-10, 100, -100})}, {0});
+  for (int ordinary_hits : {72, 73}) {
+    const std::vector<Vector_3> directions = repeated(repeated({}, up, 80 - ordinary_hits), west, ordinary_hits);
+    const std::vector<Point_3> centres = {{0, 0, 0}};
+    std::vector<Voxel_cell> cells(1);
+    mark_view_valid({0}, View_context{centres, ordinary_only, directions, cells, 80});
+    EXPECT_EQ(cells[0].valid, ordinary_hits == 73) << ordinary_hits;
+  }
   // A valid cell stays valid, however little it sees.
   const std::vector<Point_3> centres = {{0, 0, 0}};
   std::vector<Voxel_cell> cells(1);

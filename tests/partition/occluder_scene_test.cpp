@@ -69,31 +69,37 @@ Occluder_scene scene_of(const std::vector<Triangle_3>& triangles) {
 }
 
 TEST(OccluderScene, MeetsTheSameNearestTriangleAsTheLibraryTree) {
-  const std::vector<Triangle_3> triangles = building_triangles("den_haag_13974d93");
-  ASSERT_GT(triangles.size(), 50u);
-  const Occluder_scene scene = scene_of(triangles);
-  const Library_tree tree(triangles);
-  const Rays rays = random_rays(20000);
-  std::vector<std::size_t> batched(rays.origins.size());
-  scene.first_hits(rays.origins.size(), rays.origins.data(), rays.directions.data(), batched.data());
+  const std::vector<Triangle_3> local = building_triangles("den_haag_13974d93");
+  ASSERT_GT(local.size(), 50u);
+  // In the local frame and where the building lies in Swiss coordinates.
+  for (const Vector_3& offset : {Vector_3(0, 0, 0), Vector_3(2681684, 1250088, 444)}) {
+    std::vector<Triangle_3> triangles;
+    for (const Triangle_3& t : local) triangles.emplace_back(t[0] + offset, t[1] + offset, t[2] + offset);
+    const Occluder_scene scene = scene_of(triangles);
+    const Library_tree tree(triangles);
+    Rays rays = random_rays(20000);
+    for (Point_3& p : rays.origins) p = p + offset;
+    std::vector<std::size_t> batched(rays.origins.size());
+    scene.first_hits(rays.origins.size(), rays.origins.data(), rays.directions.data(), batched.data());
 
-  std::size_t hits = 0;
-  for (std::size_t r = 0; r < rays.origins.size(); ++r) {
-    const Point_3& p = rays.origins[r];
-    const Vector_3& d = rays.directions[r];
-    const std::size_t expected = tree.first_hit(p, d);
-    for (const std::size_t got : {scene.first_hit(p, d), batched[r]}) {
-      if (got == expected) continue;
-      // Only another triangle through the same hit point, such as a neighbour
-      // across a shared edge, may stand in for the library's.
-      ASSERT_NE(got, no_hit) << r;
-      ASSERT_NE(expected, no_hit) << r;
-      const Point_3 hit = p + d * distance_to_plane(triangles[expected], p, d);
-      EXPECT_LT(CGAL::squared_distance(hit, triangles[got]), 1e-10) << r;
+    std::size_t hits = 0;
+    for (std::size_t r = 0; r < rays.origins.size(); ++r) {
+      const Point_3& p = rays.origins[r];
+      const Vector_3& d = rays.directions[r];
+      const std::size_t expected = tree.first_hit(p, d);
+      for (const std::size_t got : {scene.first_hit(p, d), batched[r]}) {
+        if (got == expected) continue;
+        // Only another triangle through the same hit point, such as a
+        // neighbour across a shared edge, may stand in for the library's.
+        ASSERT_NE(got, no_hit) << offset << " " << r;
+        ASSERT_NE(expected, no_hit) << offset << " " << r;
+        const Point_3 hit = p + d * distance_to_plane(triangles[expected], p, d);
+        EXPECT_LT(CGAL::squared_distance(hit, triangles[got]), 1e-10) << offset << " " << r;
+      }
+      if (expected != no_hit) ++hits;
     }
-    if (expected != no_hit) ++hits;
+    EXPECT_GT(hits, rays.origins.size() / 5) << offset;
   }
-  EXPECT_GT(hits, rays.origins.size() / 5);
 }
 
 TEST(OccluderScene, ConcurrentQueriesAnswerAsOneThread) {

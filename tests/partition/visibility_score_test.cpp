@@ -161,6 +161,21 @@ TEST(VisibilityScore, DegenerateTrianglesAreNeverHit) {
   EXPECT_EQ(visibility_score({{0.5, 0.5, 0.5}}, scene_of(triangles), enclosure_directions(150)), 1.0);
 }
 
+TEST(VisibilityScore, CountsTheRaysItCasts) {
+  const Occluder_scene scene = scene_of(unit_cube(all_sides));
+  const std::vector<Vector_3> directions = enclosure_directions(150);
+  // Points outside are rejected after the 49 horizontal rays each.
+  const std::vector<std::vector<Point_3>> point_sets = {{{0.5, 0.5, 0.5}, {0.2, 0.2, 0.2}}, {{3, 0.5, 0.5}}};
+  std::size_t rays = 5;
+  EXPECT_EQ(visibility_score(point_sets[0], scene, directions, &rays), 1.0);
+  EXPECT_EQ(rays, 5u + 2 * 149);
+  EXPECT_EQ(visibility_score(point_sets[1], scene, directions, &rays), 0.0);
+  EXPECT_EQ(rays, 5u + 2 * 149 + 49);
+  rays = 5;
+  score_point_sets(point_sets, scene, directions, &rays);
+  EXPECT_EQ(rays, 5u + 2 * 149 + 49);
+}
+
 TEST(ScorePointSets, EachSetGetsItsOwnScore) {
   const Occluder_scene scene = scene_of(unit_cube(without_top));
   const std::vector<Vector_3> directions = enclosure_directions(150);

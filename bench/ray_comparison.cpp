@@ -1,0 +1,156 @@
+#include "bench/ray_comparison.h"
+
+#include "app/command_line.h"
+#include "app/reading_chain.h"
+#include "app/stopwatch.h"
+#include "bench/library_tree.h"
+#include "partition/occluder_scene.h"
+#include "planes/horizontal_split.h"
+#include "planes/plane_detection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <execution>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+namespace lod {
+
+namespace {
+
+constexpr int grid_size = 40;
+constexpr int direction_count = 80;
+
+// A Fibonacci lattice of `count` unit directions from (0, 0, 1) down to
+// (0, 0, -1), the full-sphere directions of the first grouping pass.
+std::vector<Vector_3> sphere_directions(int count) {
+  const double pi = 2.0 * std::acos(0.0);
+  const double golden = 3.0 - std::sqrt(5.0);
+  std::vector<Vector_3> directions;
+  for (int i = 0; i < count; ++i) {
+    const double z = 1.0 - (static_cast<double>(i) / (count - 1)) * 2.0;
+    const double r = std::sqrt(1.0 - z * z);
+    const double phi = (i * pi) * golden;
+    directions.emplace_back(r * std::cos(phi), r * std::sin(phi), z);
+  }
+  return directions;
+}
+
+// The building's points moved so that their box starts at the origin, where
+// single precision resolves millimetres.
+void move_to_local_frame(Building& building) {
+  Point_set& points = building.point_set;
+  const CGAL::Bbox_3 box = CGAL::bbox_3(points.points().begin(), points.points().end());
+  const Vector_3 shift(-box.xmin(), -box.ymin(), -box.zmin());
+  for (const auto index : points) points.point(index) = points.point(index) + shift;
+  building.bbox = CGAL::bbox_3(points.points().begin(), points.points().end());
+}
+
+// The rays of one column of cells (fixed x and y): for every direction, one
+// ray from every cell centre of the column, bottom to top, so that packets
+// hold neighbouring rays.
+struct Column_rays {
+  std::vector<Point_3> origins;
+  std::vector<Vector_3> directions;
+};
+
+Column_rays column_rays(const CGAL::Bbox_3& box, int column, const std::vector<Vector_3>& directions) {
+  const double step[3] = {(box.xmax() - box.xmin()) / grid_size, (box.ymax() - box.ymin()) / grid_size,
+                          (box.zmax() - box.zmin()) / grid_size};
+  const double x = box.xmin() + (column / grid_size + 0.5) * step[0];
+  const double y = box.ymin() + (column % grid_size + 0.5) * step[1];
+  Column_rays rays;
+  for (const Vector_3& d : directions) {
+    for (int k = 0; k < grid_size; ++k) {
+      rays.origins.emplace_back(x, y, box.zmin() + (k + 0.5) * step[2]);
+      rays.directions.push_back(d);
+    }
+  }
+  return rays;
+}
+
+struct Ray_counts {
+  std::size_t rays = 0;
+  std::size_t same = 0;
+  double scene_seconds = 0.0;
+  double tree_seconds = 0.0;
+};
+
+// Casts the rays of every column through both structures, the columns in
+// parallel, and counts the rays on which they agree.
+Ray_counts cast_both(const Building& building, const std::vector<Triangle_3>& triangles,
+                     const std::vector<int>& tags) {
+  const std::vector<Vector_3> directions = sphere_directions(direction_count);
+  const std::size_t per_column = static_cast<std::size_t>(grid_size) * directions.size();
+  std::vector<int> columns(grid_size * grid_size);
+  std::iota(columns.begin(), columns.end(), 0);
+  std::vector<std::size_t> scene_hits(columns.size() * per_column), tree_hits(scene_hits.size());
+  Ray_counts counts;
+  counts.rays = scene_hits.size();
+
+  Stopwatch watch;
+  const Occluder_scene scene(triangles, tags);
+  std::for_each(std::execution::par, columns.begin(), columns.end(), [&](int column) {
+    const Column_rays rays = column_rays(building.bbox, column, directions);
+    scene.first_hits(per_column, rays.origins.data(), rays.directions.data(), &scene_hits[column * per_column]);
+  });
+  counts.scene_seconds = watch.lap();
+  const Library_tree tree(triangles);
+  std::for_each(std::execution::par, columns.begin(), columns.end(), [&](int column) {
+    const Column_rays rays = column_rays(building.bbox, column, directions);
+    for (std::size_t r = 0; r < per_column; ++r)
+      tree_hits[column * per_column + r] = tree.first_hit(rays.origins[r], rays.directions[r]);
+  });
+  counts.tree_seconds = watch.lap();
+  for (std::size_t r = 0; r < scene_hits.size(); ++r) counts.same += scene_hits[r] == tree_hits[r];
+  return counts;
+}
+
+void print_counts(const char* name, std::size_t triangles, const Ray_counts& c) {
+  std::printf("%-28s %9zu %10zu %8.1f %8.1f %8.1f %10.4f\n", name, triangles, c.rays,
+              c.rays / c.scene_seconds / 1e6, c.rays / c.tree_seconds / 1e6, c.tree_seconds / c.scene_seconds,
+              100.0 * c.same / c.rays);
+}
+
+} // namespace
+
+int compare_rays(const std::string& folder) {
+  std::vector<std::string> files;
+  if (!list_input_meshes(folder, files)) return 1;
+  const Parameter_tables tables = parameter_tables(1);
+  std::printf("\n%-28s %9s %10s %8s %8s %8s %10s\n", "building", "triangles", "rays", "scene", "tree",
+              "ratio", "same %");
+  Ray_counts total;
+  std::size_t total_triangles = 0;
+  for (const std::string& file : files) {
+    Building building;
+    if (!read_building(file, building)) return 1;
+    move_to_local_frame(building);
+    detect_plane_regions(building, tables.detection_distance, tables.detection_angle,
+                         static_cast<std::size_t>(tables.detection_min_size));
+    build_plane_records(building, false);
+    split_by_horizontal_planes(building.planars);
+    std::vector<Triangle_3> triangles;
+    std::vector<int> tags;
+    for (const Planar_segment& plane : building.planars) {
+      triangles.insert(triangles.end(), plane.triangles.begin(), plane.triangles.end());
+      tags.resize(triangles.size(), plane.id);
+    }
+    const Ray_counts counts = cast_both(building, triangles, tags);
+    print_counts(std::filesystem::path(file).filename().string().c_str(), triangles.size(), counts);
+    total.rays += counts.rays;
+    total.same += counts.same;
+    total.scene_seconds += counts.scene_seconds;
+    total.tree_seconds += counts.tree_seconds;
+    total_triangles += triangles.size();
+  }
+  print_counts("total", total_triangles, total);
+  std::printf("rays per second: scene %.1f M, library tree %.1f M, ratio %.1f, same nearest primitive %.3f %%\n",
+              total.rays / total.scene_seconds / 1e6, total.rays / total.tree_seconds / 1e6,
+              total.tree_seconds / total.scene_seconds, 100.0 * total.same / total.rays);
+  return 0;
+}
+
+} // namespace lod
