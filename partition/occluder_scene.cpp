@@ -53,8 +53,8 @@ struct Float_frame {
   }
 };
 
-// The context of one query: Embree hands it to the filter with every
-// candidate hit, and a ray's id is its position in `origins`.
+// The context of one query: Embree hands it to the filter, where one is set,
+// with every candidate hit; a ray's id is its position in `origins`.
 struct Query_context {
   RTCIntersectContext base;
   const std::vector<Triangle_3>* triangles;
