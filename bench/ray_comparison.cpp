@@ -56,19 +56,22 @@ struct Column_rays {
   std::vector<Vector_3> directions;
 };
 
-Column_rays column_rays(const CGAL::Bbox_3& box, int column, const std::vector<Vector_3>& directions) {
+// Fills `rays` anew, keeping its capacity, so that the timed loops do not
+// measure the allocator.
+void fill_column_rays(const CGAL::Bbox_3& box, int column, const std::vector<Vector_3>& directions,
+                      Column_rays& rays) {
   const double step[3] = {(box.xmax() - box.xmin()) / grid_size, (box.ymax() - box.ymin()) / grid_size,
                           (box.zmax() - box.zmin()) / grid_size};
   const double x = box.xmin() + (column / grid_size + 0.5) * step[0];
   const double y = box.ymin() + (column % grid_size + 0.5) * step[1];
-  Column_rays rays;
+  rays.origins.clear();
+  rays.directions.clear();
   for (const Vector_3& d : directions) {
     for (int k = 0; k < grid_size; ++k) {
       rays.origins.emplace_back(x, y, box.zmin() + (k + 0.5) * step[2]);
       rays.directions.push_back(d);
     }
   }
-  return rays;
 }
 
 struct Ray_counts {
@@ -93,13 +96,15 @@ Ray_counts cast_both(const Building& building, const std::vector<Triangle_3>& tr
   Stopwatch watch;
   const Occluder_scene scene(triangles, tags);
   std::for_each(std::execution::par, columns.begin(), columns.end(), [&](int column) {
-    const Column_rays rays = column_rays(building.bbox, column, directions);
+    thread_local Column_rays rays;
+    fill_column_rays(building.bbox, column, directions, rays);
     scene.first_hits(per_column, rays.origins.data(), rays.directions.data(), &scene_hits[column * per_column]);
   });
   counts.scene_seconds = watch.lap();
   const Library_tree tree(triangles);
   std::for_each(std::execution::par, columns.begin(), columns.end(), [&](int column) {
-    const Column_rays rays = column_rays(building.bbox, column, directions);
+    thread_local Column_rays rays;
+    fill_column_rays(building.bbox, column, directions, rays);
     for (std::size_t r = 0; r < per_column; ++r)
       tree_hits[column * per_column + r] = tree.first_hit(rays.origins[r], rays.directions[r]);
   });
@@ -147,7 +152,7 @@ int compare_rays(const std::string& folder) {
     total_triangles += triangles.size();
   }
   print_counts("total", total_triangles, total);
-  std::printf("rays per second: scene %.1f M, library tree %.1f M, ratio %.1f, same nearest primitive %.3f %%\n",
+  std::printf("rays per second: scene %.1f M, library tree %.1f M, ratio %.1f, same nearest primitive %.4f %%\n",
               total.rays / total.scene_seconds / 1e6, total.rays / total.tree_seconds / 1e6,
               total.tree_seconds / total.scene_seconds, 100.0 * total.same / total.rays);
   return 0;

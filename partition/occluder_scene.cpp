@@ -53,8 +53,8 @@ struct Float_frame {
   }
 };
 
-// The context of one query: Embree hands it to the filter with every
-// candidate hit, and a ray's id is its position in `origins`.
+// The context of one query: Embree hands it to the filter, where one is set,
+// with every candidate hit; a ray's id is its position in `origins`.
 struct Query_context {
   RTCIntersectContext base;
   const std::vector<Triangle_3>* triangles;
@@ -215,6 +215,8 @@ void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const
   for (std::size_t first = 0; first < count; first += packet_size) {
     const auto n = static_cast<unsigned>(std::min<std::size_t>(packet_size, count - first));
     Query_context query = device_->query(triangles_, origins + first, directions + first);
+    // Tells Embree to trace the packet together rather than lane by lane.
+    query.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
     for (unsigned k = 0; k < packet_size; ++k) {
       valid[k] = k < n ? -1 : 0;
       // Unused lanes repeat the first ray so that every lane holds a valid ray.

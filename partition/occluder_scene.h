@@ -44,8 +44,10 @@ public:
   std::size_t first_hit(const Point_3& origin, const Vector_3& direction) const;
 
   /// `first_hit` for `count` rays at once (origins[i], directions[i]),
-  /// written to hits[i]; cast in packets, faster where neighbouring rays
-  /// run alike. Safe to call from many threads at once.
+  /// written to hits[i]; cast in packets of 16 that are traced together, so
+  /// meant for neighbouring rays that run alike (same direction, nearby
+  /// origins): several times faster than `first_hit` for those, slower for
+  /// unrelated rays. Safe to call from many threads at once.
   void first_hits(std::size_t count, const Point_3* origins, const Vector_3* directions,
                   std::size_t* hits) const;
 
