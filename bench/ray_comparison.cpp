@@ -4,12 +4,12 @@
 #include "app/reading_chain.h"
 #include "app/stopwatch.h"
 #include "bench/library_tree.h"
+#include "grouping/viewpoint_grid.h"
 #include "partition/occluder_scene.h"
 #include "planes/horizontal_split.h"
 #include "planes/plane_detection.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <execution>
 #include <filesystem>
@@ -22,31 +22,6 @@ namespace {
 
 constexpr int grid_size = 40;
 constexpr int direction_count = 80;
-
-// A Fibonacci lattice of `count` unit directions from (0, 0, 1) down to
-// (0, 0, -1), the full-sphere directions of the first grouping pass.
-std::vector<Vector_3> sphere_directions(int count) {
-  const double pi = 2.0 * std::acos(0.0);
-  const double golden = 3.0 - std::sqrt(5.0);
-  std::vector<Vector_3> directions;
-  for (int i = 0; i < count; ++i) {
-    const double z = 1.0 - (static_cast<double>(i) / (count - 1)) * 2.0;
-    const double r = std::sqrt(1.0 - z * z);
-    const double phi = (i * pi) * golden;
-    directions.emplace_back(r * std::cos(phi), r * std::sin(phi), z);
-  }
-  return directions;
-}
-
-// The building's points moved so that their box starts at the origin, where
-// single precision resolves millimetres.
-void move_to_local_frame(Building& building) {
-  Point_set& points = building.point_set;
-  const CGAL::Bbox_3 box = CGAL::bbox_3(points.points().begin(), points.points().end());
-  const Vector_3 shift(-box.xmin(), -box.ymin(), -box.zmin());
-  for (const auto index : points) points.point(index) = points.point(index) + shift;
-  building.bbox = CGAL::bbox_3(points.points().begin(), points.points().end());
-}
 
 // The rays of one column of cells (fixed x and y): for every direction, one
 // ray from every cell centre of the column, bottom to top, so that packets
@@ -85,7 +60,7 @@ struct Ray_counts {
 // parallel, and counts the rays on which they agree.
 Ray_counts cast_both(const Building& building, const std::vector<Triangle_3>& triangles,
                      const std::vector<int>& tags) {
-  const std::vector<Vector_3> directions = sphere_directions(direction_count);
+  const std::vector<Vector_3> directions = fibonacci_directions(direction_count, false);
   const std::size_t per_column = static_cast<std::size_t>(grid_size) * directions.size();
   std::vector<int> columns(grid_size * grid_size);
   std::iota(columns.begin(), columns.end(), 0);
@@ -132,7 +107,6 @@ int compare_rays(const std::string& folder) {
   for (const std::string& file : files) {
     Building building;
     if (!read_building(file, building)) return 1;
-    move_to_local_frame(building);
     detect_plane_regions(building, tables.detection_distance, tables.detection_angle,
                          static_cast<std::size_t>(tables.detection_min_size));
     build_plane_records(building, false);
