@@ -8,6 +8,9 @@
 
 namespace lod {
 
+struct Building;
+struct Plane_group;
+
 /// The tuning weights of level planning and the work data of its linear
 /// program. One selector serves exactly one planning run: the vectors are
 /// indexed by the candidate lists and buildings of that run.
@@ -17,6 +20,13 @@ public:
                  double shape_weight, double sigma)
       : value_weight(value_weight), complexity_weight(complexity_weight), pair_weight(pair_weight),
         shape_weight(shape_weight), sigma(sigma) {}
+
+  /// How unlike two described groups (`describe_group`) are, by plane area,
+  /// value, spreads and profiles; `g1`'s plane ids index `b1.planars`, `g2`'s
+  /// `b2.planars`. Symmetric, 0 for a group and itself, never NaN: +infinity
+  /// where sizes or spreads give no finite value.
+  double group_dissimilarity(const Plane_group& g1, const Plane_group& g2, const Building& b1,
+                             const Building& b2) const;
 
   double value_weight;
   double complexity_weight;
