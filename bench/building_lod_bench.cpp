@@ -1,15 +1,25 @@
 // Runs the tool like building_lod and prints, per building and in total, the
-// wall time of each stage, the counts and the peak memory of the run.
+// wall time of each stage, the counts and the peak memory of the run; with
+// --lp and building counts, solves the coarse-selection program of seeded
+// synthetic batches instead.
 
 #include "app/driver.h"
+#include "bench/lp_batches.h"
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--lp") == 0) {
+    std::vector<int> building_counts;
+    for (int a = 2; a < argc; ++a) building_counts.push_back(std::atoi(argv[a]));
+    return lod::run_lp_batches(building_counts);
+  }
   std::vector<lod::Building_stats> stats;
   const int exit_code = lod::run_building_lod(argc, argv, &stats);
 

@@ -2,10 +2,16 @@
 # Builds Release and runs the tool on a folder (default: the examples),
 # printing the wall time of each stage per building and in total, the counts
 # of points, planes and cells, and the peak memory of the run.
+# With --lp, solves the coarse-selection program of seeded synthetic batches
+# of the given building counts instead: N, P, rows, build and solve time.
 # Usage: scripts/bench.sh [folder] [levels]
+#        scripts/bench.sh --lp <buildings>...
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh" >/dev/null
+if [[ ${1:-} == --lp ]]; then
+  exec "${BUILD_DIR:-"$root/build"}/building_lod_bench" "$@"
+fi
 folder=${1:-"$root/examples"}
 levels=${2:-1}
 "${BUILD_DIR:-"$root/build"}/building_lod_bench" --input "$folder" --lod "$levels"
