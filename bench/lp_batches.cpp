@@ -82,15 +82,13 @@ int run_lp_batches(const std::vector<int>& building_counts) {
   const Setting settings[] = {
       {"plain", {false, false, 0, 0}},
       {"skip zero pairs", {true, false, 0, 0}},
-      {"start x=1", {false, true, 0, 0}},
-      {"skip + start", {true, true, 0, 0}},
-      {"skip + start + primal", {true, true, SIMPLEX_PRIMAL_PRIMAL, 0}},
-      {"skip + start + dual", {true, true, SIMPLEX_DUAL_DUAL, 0}},
-      {"skip + start + no scaling", {true, true, 0, SCALE_NONE}},
+      {"dual-feasible start", {false, true, 0, 0}},
+      {"skip + dual-feasible start", {true, true, 0, 0}},
+      {"skip + start + dual simplex", {true, true, SIMPLEX_DUAL_DUAL, 0}},
   };
   int exit_code = 0;
-  std::printf("%-4s %-8s %-27s %6s %7s %7s %8s %9s %14s %9s %s\n", "L", "pairs", "setting", "N", "P", "rows", "build s",
-              "solve s", "objective", "rel diff", "result");
+  std::printf("%-4s %-8s %-27s %6s %7s %7s %8s %9s %14s %9s %10s %s\n", "L", "pairs", "setting", "N", "P", "rows", "build s",
+              "solve s", "objective", "rel diff", "iterations", "result");
   for (const int L : building_counts) {
     for (const bool masked_pairs : {true, false}) {
       const Selection_program program = synthetic_batch(L, masked_pairs, 20261214u + static_cast<unsigned>(L));
@@ -102,9 +100,9 @@ int run_lp_batches(const std::vector<int>& building_counts) {
         const double difference =
             std::fabs(outcome.objective - plain_objective) / std::max(std::fabs(plain_objective), 1e-300);
         if (outcome.result != OPTIMAL || difference > 1e-6) exit_code = 1;
-        std::printf("%-4d %-8s %-27s %6d %7d %7d %8.3f %9.3f %14.9f %9.2e %s\n", L,
+        std::printf("%-4d %-8s %-27s %6d %7d %7d %8.3f %9.3f %14.9f %9.2e %10lld %s\n", L,
                     masked_pairs ? "masked" : "all", setting.name, N, outcome.columns - N, outcome.rows,
-                    outcome.build_seconds, outcome.solve_seconds, outcome.objective, difference,
+                    outcome.build_seconds, outcome.solve_seconds, outcome.objective, difference, outcome.iterations,
                     lp_result_name(outcome.result).c_str());
         std::fflush(stdout);
       }

@@ -24,14 +24,29 @@ void add_row(lprec* model, REAL* values, int* columns, int count, int type, doub
   if (!add_constraintex(model, count, values, columns, type, rhs)) std::fputs(message, stdout);
 }
 
-/// The slack basis with every x column at its upper bound 1 and every y column
-/// at 0: every row is satisfied, the coverage rows since all values are in.
-void set_all_selected_basis(lprec* model, int group_count) {
+/// Sets the basis in which pair k's y column is basic in its first row
+/// (first_rows[k]) and the slack of its second row basic, the coverage slacks
+/// basic, the first rows' slacks nonbasic at 0, and x column c at its upper
+/// bound when reduced_costs[c] >= 0, else at 0. The duals are then the pair
+/// weights on the first rows and 0 elsewhere, so every reduced cost has the
+/// sign its bound needs (for pair weights >= 0).
+void set_dual_feasible_basis(lprec* model, const std::vector<int>& first_rows, const std::vector<int>& y_columns,
+                             const std::vector<double>& reduced_costs) {
   const int rows = get_Nrows(model);
   const int columns = get_Ncolumns(model);
-  std::vector<int> basis(1 + rows + columns);
-  for (int r = 1; r <= rows; ++r) basis[r] = -r;
-  for (int c = 1; c <= columns; ++c) basis[rows + c] = c <= group_count ? rows + c : -(rows + c);
+  const int lists = rows - 2 * static_cast<int>(first_rows.size());
+  std::vector<int> basis(1 + static_cast<std::size_t>(rows + columns));
+  int next = 1;
+  for (int r = 1; r <= lists; ++r) basis[next++] = -r;
+  for (std::size_t k = 0; k < first_rows.size(); ++k) {
+    basis[next++] = rows + y_columns[k];
+    basis[next++] = -(first_rows[k] + 1);
+  }
+  for (const int r : first_rows) basis[next++] = -r;
+  for (std::size_t c = 0; c < reduced_costs.size(); ++c) {
+    const int index = rows + static_cast<int>(c) + 1;
+    basis[next++] = reduced_costs[c] >= 0.0 ? index : -index;
+  }
   set_basis(model, basis.data(), TRUE);
 }
 
@@ -80,6 +95,10 @@ Lp_model build_selection_model(const Selection_program& program, const Selection
     columns[c] = c + 1;
   }
   int y = groups;
+  int row = lists;
+  std::vector<int> first_rows;
+  std::vector<int> y_columns;
+  std::vector<double> reduced_costs(program.group_weights);
   std::size_t block = 0;
   for (int i = 0; i < lists; ++i) {
     for (int j = i + 1; j < lists; ++j, ++block) {
@@ -96,6 +115,10 @@ Lp_model build_selection_model(const Selection_program& program, const Selection
           REAL second_values[2] = {1.0, 1.0};
           int second_columns[2] = {y, first_x[i] + l + 1};
           add_row(lp, second_values, second_columns, 2, LE, 1.0, "constrain false 3\n");
+          first_rows.push_back(row + 1);
+          y_columns.push_back(y);
+          reduced_costs[static_cast<std::size_t>(first_x[j] + m)] -= w;
+          row += 2;
         }
       }
     }
@@ -107,7 +130,8 @@ Lp_model build_selection_model(const Selection_program& program, const Selection
 
   if (options.simplex_type != 0) set_simplextype(lp, options.simplex_type);
   if (options.scaling != 0) set_scaling(lp, options.scaling);
-  if (options.start_all_selected) set_all_selected_basis(lp, groups);
+  // A refused row would shift the row numbers the basis is made of.
+  if (options.dual_feasible_start && get_Nrows(lp) == row) set_dual_feasible_basis(lp, first_rows, y_columns, reduced_costs);
   return model;
 }
 
@@ -123,6 +147,7 @@ Selection_outcome solve_selection_program(const Selection_program& program,
   outcome.columns = get_Ncolumns(lp);
   outcome.result = solve(lp);
   outcome.solve_seconds = watch.lap();
+  outcome.iterations = get_total_iter(lp);
   if (outcome.result != OPTIMAL) {
     std::cerr << "the linear program was not solved to the optimum: " << lp_result_name(outcome.result)
               << std::endl;

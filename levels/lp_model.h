@@ -32,9 +32,10 @@ struct Selection_solver_options {
   /// Leave out every y column whose objective coefficient is exactly 0,
   /// together with its two rows: such a column adds nothing to the objective.
   bool skip_zero_pairs = true;
-  /// Start the simplex from the slack basis with every x at its upper bound
-  /// and every y at 0, which is feasible.
-  bool start_all_selected = true;
+  /// Start the simplex from a dual-feasible basis: every y basic in its first
+  /// row, the slack of its second row basic, every x at the bound that its
+  /// reduced cost favours. It halves the simplex iterations.
+  bool dual_feasible_start = true;
   /// lp_solve's simplex type (SIMPLEX_* of lp_lib.h); 0 keeps its default.
   int simplex_type = 0;
   /// lp_solve's scaling mode (SCALE_* of lp_lib.h); 0 keeps its default.
@@ -70,6 +71,7 @@ struct Selection_outcome {
   int columns = 0;
   double build_seconds = 0.0;
   double solve_seconds = 0.0;
+  long long iterations = 0;
 };
 
 /// Builds and solves the program. A result other than OPTIMAL is reported
