@@ -35,7 +35,8 @@ Selection_program synthetic_batch(int L, bool masked_pairs, unsigned seed) {
   for (std::vector<Plane_group>& list : lists) {
     list.resize(groups_per_building);
     for (Plane_group& group : list) group.value = 10.0 + value_above_10(engine);
-    std::sort(list.begin(), list.end(), [](const Plane_group& a, const Plane_group& b) { return a.value > b.value; });
+    std::sort(list.begin(), list.end(),
+              [](const Plane_group& a, const Plane_group& b) { return a.value > b.value; });
     double sum = 0.0;
     for (const Plane_group& group : list) sum += group.value;
     selector.building_value_sums.push_back(sum);
@@ -87,11 +88,12 @@ int run_lp_batches(const std::vector<int>& building_counts) {
       {"skip + start + dual simplex", {true, true, SIMPLEX_DUAL_DUAL, 0}},
   };
   int exit_code = 0;
-  std::printf("%-4s %-8s %-27s %6s %7s %7s %8s %9s %14s %9s %10s %s\n", "L", "pairs", "setting", "N", "P", "rows", "build s",
-              "solve s", "objective", "rel diff", "iterations", "result");
+  std::printf("%-4s %-8s %-27s %6s %7s %7s %8s %9s %14s %9s %10s %s\n", "L", "pairs", "setting", "N", "P",
+              "rows", "build s", "solve s", "objective", "rel diff", "iterations", "result");
   for (const int L : building_counts) {
     for (const bool masked_pairs : {true, false}) {
-      const Selection_program program = synthetic_batch(L, masked_pairs, 20261214u + static_cast<unsigned>(L));
+      const Selection_program program =
+          synthetic_batch(L, masked_pairs, 20261214u + static_cast<unsigned>(L));
       const int N = static_cast<int>(program.group_weights.size());
       double plain_objective = 0.0;
       for (const Setting& setting : settings) {
@@ -102,8 +104,8 @@ int run_lp_batches(const std::vector<int>& building_counts) {
         if (outcome.result != OPTIMAL || difference > 1e-6) exit_code = 1;
         std::printf("%-4d %-8s %-27s %6d %7d %7d %8.3f %9.3f %14.9f %9.2e %10lld %s\n", L,
                     masked_pairs ? "masked" : "all", setting.name, N, outcome.columns - N, outcome.rows,
-                    outcome.build_seconds, outcome.solve_seconds, outcome.objective, difference, outcome.iterations,
-                    lp_result_name(outcome.result).c_str());
+                    outcome.build_seconds, outcome.solve_seconds, outcome.objective, difference,
+                    outcome.iterations, lp_result_name(outcome.result).c_str());
         std::fflush(stdout);
       }
     }

@@ -49,7 +49,8 @@ double group_affinity(double d, double sigma) {
 
 void assign_coarse_levels(const std::vector<double>& x, const std::vector<double>& group_weights,
                           const std::vector<Eigen::VectorXi>& coverage_masks,
-                          const std::vector<Eigen::MatrixXd>& affinities, std::vector<std::vector<int>>& levels) {
+                          const std::vector<Eigen::MatrixXd>& affinities,
+                          std::vector<std::vector<int>>& levels) {
   std::vector<std::size_t> first(levels.size() + 1, 0);
   for (std::size_t j = 0; j < levels.size(); ++j) {
     first[j + 1] = first[j] + levels[j].size();

@@ -29,6 +29,7 @@ double group_affinity(double d, double sigma);
 /// that the passes come to an end.
 void assign_coarse_levels(const std::vector<double>& x, const std::vector<double>& group_weights,
                           const std::vector<Eigen::VectorXi>& coverage_masks,
-                          const std::vector<Eigen::MatrixXd>& affinities, std::vector<std::vector<int>>& levels);
+                          const std::vector<Eigen::MatrixXd>& affinities,
+                          std::vector<std::vector<int>>& levels);
 
 } // namespace lod

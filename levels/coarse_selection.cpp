@@ -42,8 +42,9 @@ void Level_selector::select_groups_lp(std::vector<std::vector<Plane_group>>& lis
     Eigen::MatrixXd affinity = Eigen::MatrixXd::Zero(n, n);
     for (Eigen::Index e = 0; e < n; ++e) {
       for (Eigen::Index c = e + 1; c < n; ++c) {
-        const double d = group_dissimilarity(lists[j][static_cast<std::size_t>(e)],
-                                             lists[j][static_cast<std::size_t>(c)], buildings[j], buildings[j]);
+        const double d =
+            group_dissimilarity(lists[j][static_cast<std::size_t>(e)], lists[j][static_cast<std::size_t>(c)],
+                                buildings[j], buildings[j]);
         affinity(e, c) = affinity(c, e) = group_affinity(d, sigma);
       }
     }

@@ -30,8 +30,8 @@ void add_row(lprec* model, REAL* values, int* columns, int count, int type, doub
 /// bound when reduced_costs[c] >= 0, else at 0. The duals are then the pair
 /// weights on the first rows and 0 elsewhere, so every reduced cost has the
 /// sign its bound needs (for pair weights >= 0).
-void set_dual_feasible_basis(lprec* model, const std::vector<int>& first_rows, const std::vector<int>& y_columns,
-                             const std::vector<double>& reduced_costs) {
+void set_dual_feasible_basis(lprec* model, const std::vector<int>& first_rows,
+                             const std::vector<int>& y_columns, const std::vector<double>& reduced_costs) {
   const int rows = get_Nrows(model);
   const int columns = get_Ncolumns(model);
   const int lists = rows - 2 * static_cast<int>(first_rows.size());
@@ -61,8 +61,8 @@ Lp_model build_selection_model(const Selection_program& program, const Selection
   const int groups = first_x[lists];
   int pairs = 0;
   for (const std::vector<double>& block : program.pair_weights)
-    pairs += static_cast<int>(std::count_if(block.begin(), block.end(),
-                                            [&](double w) { return pair_kept(w, options); }));
+    pairs += static_cast<int>(
+        std::count_if(block.begin(), block.end(), [&](double w) { return pair_kept(w, options); }));
 
   Lp_model model(make_lp(0, groups + pairs));
   if (!model) {
@@ -131,7 +131,8 @@ Lp_model build_selection_model(const Selection_program& program, const Selection
   if (options.simplex_type != 0) set_simplextype(lp, options.simplex_type);
   if (options.scaling != 0) set_scaling(lp, options.scaling);
   // A refused row would shift the row numbers the basis is made of.
-  if (options.dual_feasible_start && get_Nrows(lp) == row) set_dual_feasible_basis(lp, first_rows, y_columns, reduced_costs);
+  if (options.dual_feasible_start && get_Nrows(lp) == row)
+    set_dual_feasible_basis(lp, first_rows, y_columns, reduced_costs);
   return model;
 }
 

@@ -34,7 +34,8 @@ struct Selection_solver_options {
   bool skip_zero_pairs = true;
   /// Start the simplex from a dual-feasible basis: every y basic in its first
   /// row, the slack of its second row basic, every x at the bound that its
-  /// reduced cost favours. It halves the simplex iterations.
+  /// reduced cost favours. Measured, it needs half the simplex iterations, or
+  /// far fewer when most pairs are left out.
   bool dual_feasible_start = true;
   /// lp_solve's simplex type (SIMPLEX_* of lp_lib.h); 0 keeps its default.
   int simplex_type = 0;

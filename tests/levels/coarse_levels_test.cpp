@@ -55,8 +55,12 @@ TEST(CoarseLevels, SmoothingCasesOfOneBuilding) {
       {"first joins the second on its floor weight", {0.0, 1.0}, {1e-5, 0.5}, {1, 0}, {0.5}, {0, 0}},
       {"no weight, no joining", {1.0, 0.0}, {1.0, 0.0}, {1, 0}, {0.5}, {0, 1}},
       {"affinity at the margin changes nothing", {1.0, 0.0}, {1.0, 0.5}, {1, 0}, {1e-4}, {0, 1}},
-      {"an unled group leaves for its neighbours", {0.0, 1.0, 0.0}, {1e-5, 1.0, -1.0}, {1, 0, 0},
-       {0.0, 0.0, 0.5}, {1, 1, 1}},
+      {"an unled group leaves for its neighbours",
+       {0.0, 1.0, 0.0},
+       {1e-5, 1.0, -1.0},
+       {1, 0, 0},
+       {0.0, 0.0, 0.5},
+       {1, 1, 1}},
       {"a leading group stays", {0.0, 1.0, 0.0}, {1e-5, 1.0, -1.0}, {1, 1, 0}, {0.0, 0.0, 0.5}, {1, 0, 1}},
       // Group 1 joins in the first pass; group 2, at level 0 with a negative
       // weight, must see that at once, or it leaves and can never come back.

@@ -14,7 +14,8 @@ namespace lod {
 namespace {
 
 /// One face of an axis-aligned box: corners in order, its normal and area.
-Planar_segment face(const Point_3& a, const Point_3& b, const Point_3& c, const Point_3& d, const Vector_3& normal) {
+Planar_segment face(const Point_3& a, const Point_3& b, const Point_3& c, const Point_3& d,
+                    const Vector_3& normal) {
   Planar_segment plane;
   plane.plane = {normal.x(), normal.y(), normal.z(), 0.0};
   plane.triangles = {Triangle_3(a, b, c), Triangle_3(a, c, d)};
@@ -27,9 +28,10 @@ Building box_building(double x, double y, double z) {
   Building b;
   const Point_3 p000(0, 0, 0), p100(x, 0, 0), p110(x, y, 0), p010(0, y, 0);
   const Point_3 p001(0, 0, z), p101(x, 0, z), p111(x, y, z), p011(0, y, z);
-  b.planars = {face(p000, p010, p110, p100, Vector_3(0, 0, -1)), face(p001, p101, p111, p011, Vector_3(0, 0, 1)),
-               face(p000, p100, p101, p001, Vector_3(0, -1, 0)), face(p010, p011, p111, p110, Vector_3(0, 1, 0)),
-               face(p000, p001, p011, p010, Vector_3(-1, 0, 0)), face(p100, p110, p111, p101, Vector_3(1, 0, 0))};
+  b.planars = {
+      face(p000, p010, p110, p100, Vector_3(0, 0, -1)), face(p001, p101, p111, p011, Vector_3(0, 0, 1)),
+      face(p000, p100, p101, p001, Vector_3(0, -1, 0)), face(p010, p011, p111, p110, Vector_3(0, 1, 0)),
+      face(p000, p001, p011, p010, Vector_3(-1, 0, 0)), face(p100, p110, p111, p101, Vector_3(1, 0, 0))};
   return b;
 }
 
@@ -77,7 +79,7 @@ TEST(GroupLpWeight, ValueShareLessAreaAndPlaneCountWithZeroDivisorsLeftOut) {
   Building small = building;
   for (Planar_segment& plane : small.planars) plane.area = std::fmin(plane.area, 3.0);
   Plane_group group;
-  group.plane_ids = {1, 2, 4};  // area 14; 3.0 and 10 are above 1
+  group.plane_ids = {1, 2, 4}; // area 14; 3.0 and 10 are above 1
   group.value = 30.0;
 
   const double share_term = 6.0 * std::pow(0.5, 1.2);
@@ -88,7 +90,8 @@ TEST(GroupLpWeight, ValueShareLessAreaAndPlaneCountWithZeroDivisorsLeftOut) {
   };
   const Case cases[] = {
       {"all terms", building, 60.0, 100.0, share_term - 0.25 * (0.1 * 14.0 / 100.0 + 2.0 / 2.0)},
-      {"no building plane above 3", small, 60.0, 100.0, 6.0 * std::pow(0.5, 1.2) - 0.25 * (0.1 * 7.0 / 100.0)},
+      {"no building plane above 3", small, 60.0, 100.0,
+       6.0 * std::pow(0.5, 1.2) - 0.25 * (0.1 * 7.0 / 100.0)},
       {"mean area 0", building, 60.0, 0.0, share_term - 0.25 * (2.0 / 2.0)},
       {"value sum 0", building, 0.0, 100.0, -0.25 * (0.1 * 14.0 / 100.0 + 2.0 / 2.0)},
   };
@@ -132,8 +135,8 @@ TEST(PrepareLpTerms, PairAffinitiesAreScaledGaussiansAndZeroForLeadingGroups) {
               EXPECT_EQ(a, 0.0) << f << g << l << m;
               continue;
             }
-            const double d = selector.group_dissimilarity(batch.lists[f][l], batch.lists[g][m], batch.buildings[f],
-                                                          batch.buildings[g]);
+            const double d = selector.group_dissimilarity(batch.lists[f][l], batch.lists[g][m],
+                                                          batch.buildings[f], batch.buildings[g]);
             EXPECT_DOUBLE_EQ(a, std::exp(-(d / 2.4) * (d / 2.4)) / std::sqrt(B - 1.0)) << f << g << l << m;
             EXPECT_GT(a, 0.0);
             ++compared;
@@ -163,7 +166,8 @@ TEST(PrepareLpTerms, WeightsFloorOnlyLeadingGroupsAndACallStartsAfresh) {
   int negative = 0;
   for (int f = 0; f < 3; ++f) {
     for (int h = 0; h < 3; ++h) {
-      const double formula = selector.group_lp_weight(batch.lists[f][h], 100.0, batch.buildings[f], area_sum / 3);
+      const double formula =
+          selector.group_lp_weight(batch.lists[f][h], 100.0, batch.buildings[f], area_sum / 3);
       const double w = selector.group_weights[static_cast<std::size_t>(3 * f + h)];
       if (selector.coverage_masks[f][h] == 1) {
         EXPECT_EQ(w, std::fmax(formula, 1e-5));
