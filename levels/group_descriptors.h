@@ -13,11 +13,11 @@ struct Plane_group;
 
 /// About `count` random points on the triangles of the group's planes (ids
 /// in ascending order), spread by area: a triangle of area a gets
-/// round(a / A * count) points, A being the summed `area` of the group's
-/// planes, so the total follows the ratio of the two areas. A count that is
-/// not finite or not positive gives nothing. A plane id that is not a
-/// position in `building.planars` prints "pid >= pg.planars.size()\n" on
-/// standard output and is skipped.
+/// round(a / A * count) points (halves away from zero), A being the summed
+/// `area` of the group's planes, so the total follows the ratio of the two
+/// areas; none when that is not a positive number of int range. A plane id
+/// that is not a position in `building.planars` prints
+/// "pid >= pg.planars.size()\n" on standard output and is skipped.
 std::vector<Point_3> sample_group_points(const Plane_group& group, const Building& building, int count);
 
 /// The plane normal (a, b, c) of every point that `sample_group_points`

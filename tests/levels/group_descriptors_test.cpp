@@ -140,13 +140,15 @@ TEST(PairProfiles, AnglesAndSquaredDistancesOfRandomPairs) {
   EXPECT_TRUE(sample_squared_distances({}, 1000).empty());
 }
 
+// Stretched so far that one round leaves visible rounding errors: only
+// repeating the rounds reaches the tolerance.
 TEST(WhitenPoints, StretchedCloudGetsScatterTwiceTheIdentity) {
   std::mt19937 engine(7);
   std::normal_distribution<double> normal;
   const double c = std::cos(0.4), s = std::sin(0.4);
   std::vector<Point_3> points;
   for (int i = 0; i < 5000; ++i) {
-    const double x = 300.0 * normal(engine), y = 2.0 * normal(engine), z = 0.01 * normal(engine);
+    const double x = 3e4 * normal(engine), y = 2.0 * normal(engine), z = 1e-3 * normal(engine);
     points.emplace_back(1000.0 + c * x - s * y, 2000.0 + s * x + c * y + 0.5 * z, 30.0 + z);
   }
   const std::vector<Point_3> whitened = whiten_points(points);
