@@ -5,14 +5,17 @@
 // per second (for the first pass, the rays of a full count: it casts fewer);
 // "label" the labelling with its rays per second. With "--rays <folder>" it
 // compares the ray casting of the occluder scene with the library's tree
-// instead.
+// instead; with "--lp" and building counts, it solves the coarse-selection
+// program of seeded synthetic batches.
 
 #include "app/driver.h"
+#include "bench/lp_batches.h"
 #include "bench/ray_comparison.h"
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +43,11 @@ void print_row(const char* name, const lod::Building_stats& s, double total) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--rays") return lod::compare_rays(argv[2]);
+  if (argc > 1 && std::string(argv[1]) == "--lp") {
+    std::vector<int> building_counts;
+    for (int a = 2; a < argc; ++a) building_counts.push_back(std::atoi(argv[a]));
+    return lod::run_lp_batches(building_counts);
+  }
   std::vector<lod::Building_stats> stats;
   const int exit_code = lod::run_building_lod(argc, argv, &stats);
 

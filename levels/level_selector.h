@@ -28,6 +28,27 @@ public:
   double group_dissimilarity(const Plane_group& g1, const Plane_group& g2, const Building& b1,
                              const Building& b2) const;
 
+  /// Chooses the coarse groups of all buildings: every group of lists[i]
+  /// (belonging to buildings[i], B buildings in the batch) gets level 0 or 1
+  /// from one linear program over the batch, smoothed inside each building.
+  /// Fills the selector's vectors first (`prepare_lp_terms`). When the
+  /// program cannot be made or solved to the optimum, the levels stay as they
+  /// came, after a message on the error stream.
+  void select_groups_lp(std::vector<std::vector<Plane_group>>& lists, const std::vector<Building>& buildings,
+                        int B);
+  /// Clears and fills the selector's vectors for `lists` and `buildings` and
+  /// samples and describes every group of the lists (lists.size() <=
+  /// buildings.size()). Non-finite dissimilarities give the affinity 0.
+  void prepare_lp_terms(std::vector<std::vector<Plane_group>>& lists, const std::vector<Building>& buildings,
+                        int B);
+  /// Appends one coverage mask per list, reading `building_value_sums`.
+  void build_coverage_masks(const std::vector<std::vector<Plane_group>>& lists);
+  /// The objective weight of `group`: value_weight * (value / V)^1.2 -
+  /// complexity_weight * (0.1 * A_g / mean_area + n_g / n_B), with A_g the
+  /// group's plane area, n_g its planes above area 1, n_B the building's
+  /// planes above area 3. A term whose divisor is 0 counts as 0.
+  double group_lp_weight(const Plane_group& group, double V, const Building& building, double mean_area) const;
+
   double value_weight;
   double complexity_weight;
   double pair_weight;
