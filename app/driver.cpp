@@ -1,24 +1,27 @@
 #include "app/driver.h"
 
-#include "planes/building.h"
 #include "app/command_line.h"
 #include "app/first_pass.h"
+#include "app/level_loop.h"
+#include "app/stopwatch.h"
+#include "planes/building.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <iostream>
 #include <vector>
 
 namespace lod {
-int run_building_lod(int argc, const char* const* argv, std::vector<Building_stats>* stats) {
+
+int run_building_lod(int argc, const char* const* argv, Run_stats* stats) {
   Run_setup setup;
   if (const auto exit_code = start_run(argc, argv, setup)) return *exit_code;
-  const Parameter_tables& tables = setup.tables;
   // A file that cannot be written does not stop the run, but fails it.
   bool all_written = true;
   std::vector<Building> buildings(setup.mesh_files.size());
-  std::vector<Building_stats> run_stats;
+  Run_stats run_stats;
   First_pass_groups groups;
-  if (!run_first_pass(setup, buildings, groups, all_written, run_stats)) return 1;
+  if (!run_first_pass(setup, buildings, groups, all_written, run_stats.buildings)) return 1;
   std::vector<std::string> stems;
   for (const std::string& file : setup.mesh_files) stems.push_back(std::filesystem::path(file).stem().string());
   for (std::size_t i = 0; i < buildings.size(); ++i) {
@@ -26,12 +29,38 @@ int run_building_lod(int argc, const char* const* argv, std::vector<Building_sta
                                      groups.building_groups[i], buildings[i].offset);
   }
 
-  // Only the finest level is modelled so far, from all points of each building.
+  Stopwatch watch;
+  const Level_plan plan = plan_levels(buildings, groups, setup.lod_count);
+  run_stats.planning_seconds = watch.lap();
+
   const int finest = setup.lod_count - 1;
-  for (std::size_t i = 0; i < buildings.size(); ++i) {
-    all_written &= model_finest_level(buildings[i], setup.mesh_files[i], tables,
-                                      level_file_names(setup.output_dir, stems[i], finest),
-                                      &run_stats[i].finest);
+  for (Building_stats& s : run_stats.buildings) s.levels.resize(static_cast<std::size_t>(setup.lod_count));
+  for (int k = 0; k <= finest; ++k) {
+    for (std::size_t i = 0; i < buildings.size(); ++i) {
+      Level_stats& s = run_stats.buildings[i].levels[static_cast<std::size_t>(k)];
+      if (k == finest) {
+        all_written &= model_finest_level(buildings[i], setup.mesh_files[i], setup.tables,
+                                          level_file_names(setup.output_dir, stems[i], k), &s);
+        continue;
+      }
+      if (plan.planned_groups[i].empty()) {
+        std::cout << "please check the scale of your input to match the real building\n";
+        continue;
+      }
+      Building level_record;
+      watch.lap();
+      const bool has_points = fill_level_record(buildings[i], plan.planned_groups[i], plan.group_plane_sets[i],
+                                                groups.direct_groups[i], plan.large_building_count <= 1, k,
+                                                level_record);
+      s.detect_seconds = watch.lap();
+      if (!has_points) continue;
+      const Level_files files = level_file_names(setup.output_dir, setup.mesh_names[i], k);
+      if (level_record.planars.empty()) {
+        all_written &= write_point_box(level_record.point_set, files, level_record.offset);
+      } else {
+        all_written &= model_level(level_record, k == 0, k == 0 ? 5.0 : 1.5, files, &s);
+      }
+    }
   }
   if (stats) *stats = std::move(run_stats);
   return all_written ? 0 : 1;

@@ -19,13 +19,23 @@ struct Building_stats {
   double first_detect_seconds = 0.0;
   double first_write_seconds = 0.0;
   Grouping_stats grouping;
-  Level_stats finest;
+  /// Entry k for level k; the finest level last.
+  std::vector<Level_stats> levels;
+};
+
+/// Counts and wall times (seconds) of a run, for benchmarks.
+struct Run_stats {
+  /// One entry per building that was read.
+  std::vector<Building_stats> buildings;
+  /// Level planning across the batch: the linear program, the clustering and
+  /// the refreshed plane records.
+  double planning_seconds = 0.0;
 };
 
 /// Runs the tool on the command line `argv` and returns the exit code:
 /// 1 after help or any refusal or failure, 0 after a complete run. Console
-/// output goes to standard output. `stats`, when given, receives one entry
-/// per building that was read.
-int run_building_lod(int argc, const char* const* argv, std::vector<Building_stats>* stats = nullptr);
+/// output goes to standard output. `stats`, when given, receives the counts
+/// and times of the run.
+int run_building_lod(int argc, const char* const* argv, Run_stats* stats = nullptr);
 
 } // namespace lod
