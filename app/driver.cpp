@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
 namespace lod {
@@ -43,23 +42,9 @@ int run_building_lod(int argc, const char* const* argv, Run_stats* stats) {
                                           level_file_names(setup.output_dir, stems[i], k), &s);
         continue;
       }
-      if (plan.planned_groups[i].empty()) {
-        std::cout << "please check the scale of your input to match the real building\n";
-        continue;
-      }
-      Building level_record;
-      watch.lap();
-      const bool has_points = fill_level_record(buildings[i], plan.planned_groups[i], plan.group_plane_sets[i],
-                                                groups.direct_groups[i], plan.large_building_count <= 1, k,
-                                                level_record);
-      s.detect_seconds = watch.lap();
-      if (!has_points) continue;
-      const Level_files files = level_file_names(setup.output_dir, setup.mesh_names[i], k);
-      if (level_record.planars.empty()) {
-        all_written &= write_point_box(level_record.point_set, files, level_record.offset);
-      } else {
-        all_written &= model_level(level_record, k == 0, k == 0 ? 5.0 : 1.5, files, &s);
-      }
+      all_written &= model_coarser_level(buildings[i], plan.planned_groups[i], plan.group_plane_sets[i],
+                                         groups.direct_groups[i], plan.large_building_count <= 1, k,
+                                         level_file_names(setup.output_dir, setup.mesh_names[i], k), &s);
     }
   }
   if (stats) *stats = std::move(run_stats);

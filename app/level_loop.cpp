@@ -1,11 +1,13 @@
 #include "app/level_loop.h"
 
+#include "app/stopwatch.h"
 #include "levels/level_planes.h"
 #include "levels/level_selector.h"
 #include "planes/plane_detection.h"
 #include "planes/plane_neighbours.h"
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -77,6 +79,26 @@ bool fill_level_record(const Building& building, const std::vector<Plane_group>&
     renumber_planes(level_record.planars);
   }
   return true;
+}
+
+bool model_coarser_level(const Building& building, const std::vector<Plane_group>& planned_groups,
+                         const std::unordered_set<int>& group_plane_set,
+                         const std::vector<Plane_group>& direct_groups, bool append_direct, int k,
+                         const Level_files& files, Level_stats* stats) {
+  if (planned_groups.empty()) {
+    std::cout << "please check the scale of your input to match the real building\n";
+    return true;
+  }
+  Level_stats local;
+  Level_stats& s = stats ? *stats : local;
+  Stopwatch watch;
+  Building level_record;
+  const bool has_points =
+      fill_level_record(building, planned_groups, group_plane_set, direct_groups, append_direct, k, level_record);
+  s.detect_seconds = watch.lap();
+  if (!has_points) return true;
+  if (level_record.planars.empty()) return write_point_box(level_record.point_set, files, level_record.offset);
+  return model_level(level_record, k == 0, k == 0 ? 5.0 : 1.5, files, &s);
 }
 
 } // namespace lod

@@ -2,8 +2,7 @@
 // Cross-building level planning and the level loop: every requested level of
 // every building, after the first pass.
 
-#include "app/command_line.h"
-#include "app/driver.h"
+#include "app/level_modelling.h"
 #include "app/first_pass.h"
 #include "grouping/plane_group.h"
 #include "planes/building.h"
@@ -45,5 +44,17 @@ bool fill_level_record(const Building& building, const std::vector<Plane_group>&
                        const std::unordered_set<int>& group_plane_set,
                        const std::vector<Plane_group>& direct_groups, bool append_direct, int k,
                        Building& level_record);
+
+/// Coarser level `k` of `building` with the arguments of `fill_level_record`:
+/// without planned groups, prints "please check the scale of your input to
+/// match the real building" and writes nothing; when the selected planes
+/// carry no sample, writes nothing; when no plane is found on them, writes
+/// the box of the samples; otherwise models the level (level 0 with alpha
+/// 5.0, the others 1.5) into `files`. Returns false when a file could not
+/// be written. `stats`, when given, receives counts and times.
+bool model_coarser_level(const Building& building, const std::vector<Plane_group>& planned_groups,
+                         const std::unordered_set<int>& group_plane_set,
+                         const std::vector<Plane_group>& direct_groups, bool append_direct, int k,
+                         const Level_files& files, Level_stats* stats = nullptr);
 
 } // namespace lod

@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <map>
 #include <sstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,25 +210,48 @@ Box expect_model_within_input(const fs::path& input, const Obj& model, const std
   return offsets;
 }
 
-TEST(EndToEnd, RealBuildingsBecomeClosedOutwardModelsAtTheFinestLevel) {
+TEST(EndToEnd, RealBuildingsBecomeClosedOutwardModelsAtEveryLevel) {
   Temp_folder folder;
   for (const char* name : real_buildings)
     fs::copy(std::string(TEST_DATA_DIR) + "/buildings/" + name + ".obj", folder / (std::string(name) + ".obj"));
-  const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 2 2>&1");
+  const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 3 2>&1");
   ASSERT_EQ(code, 0) << out;
   for (const std::string name : real_buildings) {
-    const fs::path model_path = folder / "output" / ("mesh_" + name + "_lod1.obj");
-    const fs::path outline_path = folder / "output" / ("outline_" + name + "_lod1.ply");
-    ASSERT_TRUE(fs::is_regular_file(model_path)) << name;
-    ASSERT_TRUE(fs::is_regular_file(outline_path)) << name;
-    EXPECT_FALSE(fs::exists(folder / "output" / ("mesh_" + name + "_lod0.obj"))) << "finest level only";
     EXPECT_TRUE(fs::is_regular_file(folder / "output" / ("detected_planes_" + name + ".ply"))) << name;
     EXPECT_TRUE(fs::is_regular_file(folder / "output" / ("groups_" + name + ".ply"))) << name;
-    const Obj model = read_obj(model_path);
-    expect_closed_oriented_triangles(model, name);
-    expect_model_within_input(folder / (name + ".obj"), model, name);
-    expect_consistent_outline(outline_path);
+    // The coarser levels are named by the file name, the finest by the stem.
+    for (const std::string level_name : {name + ".obj_lod0", name + ".obj_lod1", name + "_lod2"}) {
+      const fs::path model_path = folder / "output" / ("mesh_" + level_name + ".obj");
+      const fs::path outline_path = folder / "output" / ("outline_" + level_name + ".ply");
+      ASSERT_TRUE(fs::is_regular_file(model_path)) << level_name << "\n" << out;
+      ASSERT_TRUE(fs::is_regular_file(outline_path)) << level_name;
+      const Obj model = read_obj(model_path);
+      expect_closed_oriented_triangles(model, level_name);
+      expect_model_within_input(folder / (name + ".obj"), model, level_name);
+      expect_consistent_outline(outline_path);
+    }
   }
+}
+
+TEST(EndToEnd, EmptyFolderEndsCleanlyAtAnyLevelCount) {
+  Temp_folder folder;
+  for (const int levels : {1, 2, 3, 5}) {
+    const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod " + std::to_string(levels) + " 2>&1");
+    EXPECT_EQ(code, 0) << levels << "\n" << out;
+    EXPECT_TRUE(fs::is_empty(folder / "output")) << levels;
+  }
+}
+
+TEST(EndToEnd, OneLevelWritesTheGroupsAndOnlyTheFinestLevel) {
+  Temp_folder folder;
+  fs::copy(std::string(TEST_DATA_DIR) + "/buildings/den_haag_3d7d60b9.obj", folder / "house.obj");
+  const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 1 2>&1");
+  ASSERT_EQ(code, 0) << out;
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(folder / "output")) written.insert(entry.path().filename());
+  EXPECT_EQ(written, (std::set<std::string>{"detected_planes_house.ply", "groups_house.ply", "mesh_house_lod0.obj",
+                                            "outline_house_lod0.ply"}));
+  EXPECT_EQ(out.find("please check the scale"), std::string::npos);
 }
 
 TEST(EndToEnd, GeoreferencedCoordinatesModelAsWellAsNearTheOrigin) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +110,47 @@ TEST(RunFirstPass, OneEntryPerBuildingAlsoWithoutPlanes) {
   std::vector<Building_stats> stats;
   EXPECT_FALSE(run_first_pass(setup, buildings, lists, all_written, stats));
   EXPECT_EQ(lists.building_groups.size(), 1u);
+}
+
+// The colours of the faces of a groups file with `faces` triangles.
+std::vector<std::array<int, 4>> face_colours(const fs::path& path, std::size_t faces) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t body = bytes.find("end_header\n") + 11;
+  // Three vertices of six doubles per triangle, then per face a corner
+  // count, three int corners and RGBA.
+  const std::size_t first_face = body + faces * 3 * 48;
+  std::vector<std::array<int, 4>> colours;
+  for (std::size_t f = 0; f < faces && first_face + 17 * (f + 1) <= bytes.size(); ++f) {
+    const std::size_t c = first_face + 17 * f + 13;
+    colours.push_back({static_cast<unsigned char>(bytes[c]), static_cast<unsigned char>(bytes[c + 1]),
+                       static_cast<unsigned char>(bytes[c + 2]), static_cast<unsigned char>(bytes[c + 3])});
+  }
+  return colours;
+}
+
+TEST(WriteGroupsFile, APlaneOfTwoGroupsIsDrawnTwiceInTheLastGroupsColour) {
+  Temp_folder folder;
+  std::vector<Planar_segment> planars(3);
+  for (int i = 0; i < 3; ++i) {
+    planars[i].id = i;
+    planars[i].triangles = {Triangle_3(Point_3(i, 0, 0), Point_3(i + 1, 0, 0), Point_3(i, 1, 0))};
+  }
+  std::vector<Plane_group> groups(3);
+  groups[0].plane_ids = {0, 1};
+  groups[1].plane_ids = {1};
+  // Plane 2 is in no group: not drawn.
+  const fs::path path = folder / "groups.ply";
+  ASSERT_TRUE(write_groups_file(path.string(), planars, groups, Vector_3(0, 0, 0)));
+  const auto colours = face_colours(path, 3);
+  ASSERT_EQ(colours.size(), 3u);
+  const auto rgba = [](const Planar_segment& p) {
+    return std::array<int, 4>{p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]};
+  };
+  EXPECT_EQ(colours[0], rgba(planars[0]));
+  EXPECT_EQ(colours[1], rgba(planars[1]));
+  EXPECT_EQ(colours[2], rgba(planars[1]));
+  EXPECT_EQ(rgba(planars[2]), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 } // namespace

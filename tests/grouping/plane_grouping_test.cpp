@@ -1,8 +1,6 @@
 #include "grouping/plane_grouping.h"
 
-#include "app/reading_chain.h"
-#include "planes/horizontal_split.h"
-#include "planes/plane_detection.h"
+#include "tests/detected_house.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +9,6 @@
 
 namespace lod {
 namespace {
-
-// A real house as the first pass hands it to grouping: planes detected and
-// split by the dominant horizontal planes.
-const Building& detected_house() {
-  static const Building house = [] {
-    Building building;
-    EXPECT_TRUE(read_building(std::string(TEST_DATA_DIR) + "/buildings/den_haag_13974d93.obj", building));
-    detect_plane_regions(building, 0.2, 40.0, 20);
-    build_plane_records(building, false);
-    split_by_horizontal_planes(building.planars);
-    return building;
-  }();
-  return house;
-}
 
 TEST(GroupPlanes, PassesAsTheFlagsAsk) {
   ASSERT_FALSE(detected_house().planars.empty());
