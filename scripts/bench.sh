@@ -19,5 +19,5 @@ if [[ ${1:-} == --lp ]]; then
   exec "${BUILD_DIR:-"$root/build"}/building_lod_bench" "$@"
 fi
 folder=${1:-"$root/examples"}
-levels=${2:-1}
+levels=${2:-3}
 "${BUILD_DIR:-"$root/build"}/building_lod_bench" --input "$folder" --lod "$levels"

@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Runs the tool repeatedly at --lod 1 on a georeferenced building (default:
-# the Zurich building of the shared data) and checks every run: no crash, no
-# hang (timeout), and a model that is closed and consistently oriented after
-# welding equal positions (every edge used as often in one direction as in
-# the other), faces outward and stays inside the input's box grown by 0.5 m.
+# Runs the tool repeatedly on a mesh or on the meshes of a folder (default:
+# the georeferenced Zurich building of the shared data) and checks every run:
+# no crash, no hang (timeout), and every model of every level closed and
+# consistently oriented after welding equal positions (every edge used as
+# often in one direction as in the other) and facing outward; the model of an
+# OBJ input also stays inside the input's box grown by 0.5 m.
 # Builds nothing: it runs the binary in BUILD_DIR (default build/).
-# Usage: scripts/stress_georef.sh [mesh.obj] [runs] [timeout seconds]
+# Usage: scripts/stress.sh [mesh or folder] [runs] [levels] [timeout seconds]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 input=${1:-/work/shared/data/buildings/zurich_georef_1a4588eb.obj}
 runs=${2:-20}
-limit=${3:-600}
+levels=${3:-1}
+limit=${4:-600}
 tool="${BUILD_DIR:-"$root/build"}/building_lod"
-stem=$(basename "$input" .obj)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$input" "$work/"
+if [[ -d $input ]]; then
+  find "$input" -maxdepth 1 -type f \( -name '*.obj' -o -name '*.ply' -o -name '*.off' \) -exec cp {} "$work/" \;
+else
+  cp "$input" "$work/"
+fi
 
-# Prints "ok" or what is wrong with the model $2 of the input $1.
+# Prints "ok" or what is wrong with the model $2 of the input $1 (the box
+# test only for an OBJ input).
 check_model() {
   awk -v margin=0.5 '
     FNR == 1 { file++ }
+    FNR == 1 && file == 1 && FILENAME !~ /[.]obj$/ { nobox = 1 }
     file == 1 && $1 == "v" {
       for (i = 2; i <= 4; i++) {
         if (!(i in lo) || $i < lo[i]) lo[i] = $i
@@ -31,7 +38,7 @@ check_model() {
       n++
       for (i = 2; i <= 4; i++) {
         c[n, i] = $i
-        if ($i < lo[i] - margin || $i > hi[i] + margin) outside++
+        if (!nobox && ($i < lo[i] - margin || $i > hi[i] + margin)) outside++
       }
       key = $2 " " $3 " " $4  # equal positions are written alike
       if (!(key in id)) id[key] = n
@@ -62,22 +69,39 @@ check_model() {
     }' "$1" "$2"
 }
 
+# Prints "ok" or what is wrong with the models of the run in $work/output.
+check_run() {
+  local found=0 verdict
+  for model in "$work"/output/mesh_*.obj; do
+    [[ -f $model ]] || continue
+    found=$((found + 1))
+    # mesh_<stem>_lod<k>.obj at the finest level, mesh_<file>_lod<k>.obj below.
+    local name=${model##*/mesh_}
+    name=${name%_lod*.obj}
+    local source
+    source=$(ls "$work/$name" "$work/$name".* 2>/dev/null | head -n 1)
+    verdict=$(check_model "$source" "$model")
+    if [[ $verdict != ok ]]; then
+      echo "${model##*/}: $verdict"
+      return
+    fi
+  done
+  if ((found == 0)); then echo "no model"; else echo ok; fi
+}
+
 failures=0
 for ((run = 1; run <= runs; run++)); do
   rm -rf "$work/output"
   start=$SECONDS
   status=0
-  timeout "$limit" "$tool" --input "$work" --lod 1 >"$work/log" 2>&1 || status=$?
+  timeout "$limit" "$tool" --input "$work" --lod "$levels" >"$work/log" 2>&1 || status=$?
   seconds=$((SECONDS - start))
-  model="$work/output/mesh_${stem}_lod0.obj"
   if ((status == 124)); then
     verdict="hung (killed after $limit s)"
   elif ((status != 0)); then
     verdict="exit code $status: $(tail -n 1 "$work/log")"
-  elif [[ ! -f $model ]]; then
-    verdict="no model"
   else
-    verdict=$(check_model "$input" "$model")
+    verdict=$(check_run)
   fi
   [[ $verdict == ok ]] || failures=$((failures + 1))
   echo "run $run: $verdict (${seconds} s)"
