@@ -5,7 +5,10 @@
 #include "levels/lp_model.h"
 #include "planes/building.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <execution>
+#include <numeric>
 
 namespace lod {
 
@@ -36,10 +39,14 @@ void Level_selector::select_groups_lp(std::vector<std::vector<Plane_group>>& lis
 
   // Every smoothing pass reads the same affinities, so each list's matrix is computed once;
   // the dissimilarity is symmetric.
-  std::vector<Eigen::MatrixXd> affinities;
-  for (std::size_t j = 0; j < lists.size(); ++j) {
+  std::vector<Eigen::MatrixXd> affinities(lists.size());
+  std::vector<std::size_t> order(lists.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Buildings are independent: each task writes only its own matrix.
+  std::for_each(std::execution::par, order.begin(), order.end(), [&](std::size_t j) {
     const Eigen::Index n = static_cast<Eigen::Index>(lists[j].size());
-    Eigen::MatrixXd affinity = Eigen::MatrixXd::Zero(n, n);
+    Eigen::MatrixXd& affinity = affinities[j];
+    affinity = Eigen::MatrixXd::Zero(n, n);
     for (Eigen::Index e = 0; e < n; ++e) {
       for (Eigen::Index c = e + 1; c < n; ++c) {
         const double d =
@@ -48,8 +55,7 @@ void Level_selector::select_groups_lp(std::vector<std::vector<Plane_group>>& lis
         affinity(e, c) = affinity(c, e) = group_affinity(d, sigma);
       }
     }
-    affinities.push_back(std::move(affinity));
-  }
+  });
   assign_coarse_levels(outcome.x, group_weights, coverage_masks, affinities, levels);
   for (std::size_t j = 0; j < lists.size(); ++j)
     for (std::size_t g = 0; g < lists[j].size(); ++g) lists[j][g].level = levels[j][g];

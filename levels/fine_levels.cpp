@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <execution>
 #include <iostream>
 #include <limits>
 #include <numeric>
@@ -19,8 +20,6 @@ namespace lod {
 namespace {
 
 constexpr int max_kmeans_rounds = 10000;
-constexpr int group_sample_count = 30000;
-constexpr int angle_pair_count = 65536;
 
 // Index of the centre nearest to `point`, the lowest among equals; 0 when no
 // distance compares (NaN), so that the label is always a cluster index.
@@ -106,6 +105,9 @@ void Level_selector::assign_fine_levels(std::vector<std::vector<Plane_group>>& l
       for (Plane_group& group : list) group.level = unused_level;
     return;
   }
+  if (std::all_of(lists.begin(), lists.end(), [](const std::vector<Plane_group>& list) { return list.empty(); }))
+    return;
+  sample_and_describe_groups(lists, buildings);
   // Flat order: list by list, each group with the building of its list.
   std::vector<Plane_group*> groups;
   std::vector<const Building*> owners;
@@ -114,22 +116,17 @@ void Level_selector::assign_fine_levels(std::vector<std::vector<Plane_group>>& l
       groups.push_back(&group);
       owners.push_back(&buildings[i]);
     }
-  if (groups.empty()) return;
-
-  for (std::size_t a = 0; a < groups.size(); ++a) {
-    Plane_group& group = *groups[a];
-    group.surface_samples = sample_group_points(group, *owners[a], group_sample_count);
-    const std::vector<Vector_3> normals = sample_group_normals(group, *owners[a], group_sample_count);
-    group.normal_angles = sample_normal_angles(normals, angle_pair_count);
-  }
-  for (Plane_group* group : groups) describe_group(*group);
 
   const Eigen::Index n = Eigen::Index(groups.size());
   Eigen::MatrixXd dissimilarities = Eigen::MatrixXd::Zero(n, n);
-  for (Eigen::Index a = 0; a < n; ++a)
+  std::vector<Eigen::Index> rows(groups.size());
+  std::iota(rows.begin(), rows.end(), Eigen::Index{0});
+  // Task a alone writes the entries (a, b) and (b, a) for b > a.
+  std::for_each(std::execution::par, rows.begin(), rows.end(), [&](Eigen::Index a) {
     for (Eigen::Index b = a + 1; b < n; ++b)
       dissimilarities(a, b) = dissimilarities(b, a) =
           group_dissimilarity(*groups[a], *groups[b], *owners[a], *owners[b]);
+  });
   std::vector<double> values(groups.size());
   for (std::size_t a = 0; a < groups.size(); ++a) values[a] = groups[a]->value;
   const std::vector<int> levels = levels_from_dissimilarities(dissimilarities, values, k);

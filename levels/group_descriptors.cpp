@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <execution>
 #include <iostream>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace lod {
 namespace {
@@ -26,6 +29,7 @@ constexpr char descriptor_failure[] = "\xcc\xd8\xd5\xf7\xd6\xb5\xb7\xd6\xbd\xe2\
 
 constexpr int max_whitening_rounds = 50;
 constexpr int profile_pairs = 65536;
+constexpr int group_samples = 30000;
 
 /// round(area / total * count), halves away from zero; 0 when that is not a
 /// positive number within the int range.
@@ -118,7 +122,9 @@ std::vector<Point_3> sample_group_points(const Plane_group& group, const Buildin
 std::vector<Vector_3> sample_group_normals(const Plane_group& group, const Building& building, int count) {
   std::vector<Vector_3> normals;
   for_each_sampled_triangle(
-      group, building, count, [&](int id) { std::cout << id << ' ' << building.planars.size() << '\n'; },
+      group, building, count,
+      // One write, so that the line stays whole when groups are sampled in parallel.
+      [&](int id) { std::cout << std::to_string(id) + ' ' + std::to_string(building.planars.size()) + '\n'; },
       [&](const Triangle_3&, const Planar_segment& plane, int k) {
         normals.insert(normals.end(), k, Vector_3(plane.plane[0], plane.plane[1], plane.plane[2]));
       });
@@ -184,6 +190,19 @@ void describe_group(Plane_group& group) {
   group.extent_z = spread_eigenvalues(std::move(q))(2);
   // Only the descriptors are compared from here on.
   group.surface_samples = std::vector<Point_3>();
+}
+
+void sample_and_describe_groups(std::vector<std::vector<Plane_group>>& lists, const std::vector<Building>& buildings) {
+  std::vector<std::pair<Plane_group*, const Building*>> tasks;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    for (Plane_group& group : lists[i]) tasks.emplace_back(&group, &buildings[i]);
+  // Each task writes only its own group and draws from engines of its own.
+  std::for_each(std::execution::par, tasks.begin(), tasks.end(), [](const auto& task) {
+    Plane_group& group = *task.first;
+    group.surface_samples = sample_group_points(group, *task.second, group_samples);
+    group.normal_angles = sample_normal_angles(sample_group_normals(group, *task.second, group_samples), profile_pairs);
+    describe_group(group);
+  });
 }
 
 } // namespace lod

@@ -49,4 +49,10 @@ std::vector<Point_3> whiten_points(const std::vector<Point_3>& points);
 /// output and keeps the solver's values.
 void describe_group(Plane_group& group);
 
+/// Gives every group of lists[i] (lists.size() <= buildings.size()) its
+/// `surface_samples` (30000, from buildings[i]), its `normal_angles` (65536
+/// pairs) and then its descriptors (`describe_group`). The groups are
+/// independent and are described in parallel.
+void sample_and_describe_groups(std::vector<std::vector<Plane_group>>& lists, const std::vector<Building>& buildings);
+
 } // namespace lod

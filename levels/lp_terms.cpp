@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <execution>
 
 namespace lod {
 
 namespace {
 
-constexpr int sample_count = 30000;
-constexpr int angle_pair_count = 65536;
 /// The dissimilarity of a pair with a leading (masked) group: its affinity
 /// underflows to exactly 0.
 constexpr double masked_dissimilarity = 1e9;
@@ -34,40 +33,38 @@ void Level_selector::prepare_lp_terms(std::vector<std::vector<Plane_group>>& lis
     for (const Planar_segment& plane : building.planars) area += plane.area;
     building_plane_areas.push_back(area);
   }
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    for (Plane_group& group : lists[i]) {
-      group.surface_samples = sample_group_points(group, buildings[i], sample_count);
-      const std::vector<Vector_3> normals = sample_group_normals(group, buildings[i], sample_count);
-      group.normal_angles = sample_normal_angles(normals, angle_pair_count);
-    }
-  }
+  sample_and_describe_groups(lists, buildings);
   for (const std::vector<Plane_group>& list : lists) {
     double sum = 0.0;
     for (const Plane_group& group : list) sum += group.value;
     building_value_sums.push_back(sum);
   }
   build_coverage_masks(lists);
-  for (std::vector<Plane_group>& list : lists)
-    for (Plane_group& group : list) describe_group(group);
 
   // B below 2 cannot come with a pair of lists; the bound keeps the divisor finite.
   const double divisor = std::pow(std::max(B - 1, 1), 0.5);
+  // One task per row of every pair block: each writes only its own row.
+  struct Row_task {
+    std::size_t f, g, l, block;
+  };
+  std::vector<Row_task> rows;
   for (std::size_t f = 0; f < lists.size(); ++f) {
     for (std::size_t g = f + 1; g < lists.size(); ++g) {
       active_sigma = sigma;
-      std::vector<double> block;
-      block.reserve(lists[f].size() * lists[g].size());
-      for (std::size_t l = 0; l < lists[f].size(); ++l) {
-        for (std::size_t m = 0; m < lists[g].size(); ++m) {
-          const bool masked = coverage_masks[f][l] == 1 || coverage_masks[g][m] == 1;
-          const double d = masked ? masked_dissimilarity
-                                  : group_dissimilarity(lists[f][l], lists[g][m], buildings[f], buildings[g]);
-          block.push_back(group_affinity(d, active_sigma) / divisor);
-        }
-      }
-      pair_affinities.push_back(std::move(block));
+      for (std::size_t l = 0; l < lists[f].size(); ++l) rows.push_back({f, g, l, pair_affinities.size()});
+      pair_affinities.emplace_back(lists[f].size() * lists[g].size());
     }
   }
+  std::for_each(std::execution::par, rows.begin(), rows.end(), [&](const Row_task& row) {
+    double* block = pair_affinities[row.block].data() + row.l * lists[row.g].size();
+    for (std::size_t m = 0; m < lists[row.g].size(); ++m) {
+      const bool masked = coverage_masks[row.f][row.l] == 1 || coverage_masks[row.g][m] == 1;
+      const double d = masked ? masked_dissimilarity
+                              : group_dissimilarity(lists[row.f][row.l], lists[row.g][m], buildings[row.f],
+                                                    buildings[row.g]);
+      block[m] = group_affinity(d, active_sigma) / divisor;
+    }
+  });
 
   if (lists.empty()) return;
   double area_sum = 0.0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,56 @@ TEST(DescribeGroup, FlatEmptyAndBrokenGroups) {
   testing::internal::CaptureStdout();
   describe_group(broken);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), descriptor_failure + descriptor_failure);
+}
+
+// Many groups of two buildings at once: each is sampled on its own
+// building's planes and described, and the reports of unknown ids stay
+// whole lines however the groups are spread over threads.
+TEST(SampleAndDescribeGroups, EachGroupFromItsOwnBuildingWithWholeReportLines) {
+  const Triangle_3 wall(Point_3(5, 0, 0), Point_3(5, 2, 0), Point_3(5, 0, 2));
+  const Triangle_3 high(Point_3(0, 0, 3), Point_3(1, 0, 3), Point_3(0, 1, 4));
+  std::vector<Building> buildings(2);
+  buildings[0].planars.push_back(plane_with(Vector_3(0, 0, 1), 0.5, {unit_triangle}));
+  buildings[0].planars.push_back(plane_with(Vector_3(0, 0, 1), 0.5, {unit_triangle}));
+  buildings[1].planars.push_back(plane_with(Vector_3(0, 0, 1), 0.5, {high}));
+  buildings[1].planars.push_back(plane_with(Vector_3(1, 0, 0), 2.0, {wall}));
+  std::vector<std::vector<Plane_group>> lists(2);
+  for (int g = 0; g < 24; ++g) {
+    lists[0].push_back(group_of({0, 1}));
+    lists[1].push_back(group_of({0, 1, 12345}));
+  }
+
+  testing::internal::CaptureStdout();
+  sample_and_describe_groups(lists, buildings);
+  std::istringstream output(testing::internal::GetCapturedStdout());
+  int reports = 0, sizes = 0;
+  for (std::string line; std::getline(output, line);) {
+    if (line == "pid >= pg.planars.size()")
+      ++reports;
+    else if (line == "12345 2")
+      ++sizes;
+    else if (line != std::string(whitening_failure, 0, whitening_failure.size() - 1))
+      ADD_FAILURE() << "broken line: " << line;
+  }
+  EXPECT_EQ(reports, 24);
+  EXPECT_EQ(sizes, 24);
+
+  for (const Plane_group& g : lists[0]) {
+    // Two horizontal planes at z = 0: only the angle 0 and no vertical spread.
+    ASSERT_EQ(g.normal_angles.size(), 65536u);
+    EXPECT_EQ(g.normal_angles.back(), 0.0);
+    EXPECT_EQ(g.extent_z, 0.0);
+    EXPECT_EQ(g.distance_profile.size(), 65536u);
+    EXPECT_EQ(g.surface_samples.capacity(), 0u);
+  }
+  for (const Plane_group& g : lists[1]) {
+    ASSERT_EQ(g.normal_angles.size(), 65536u);
+    EXPECT_EQ(g.normal_angles.back(), 90.0);
+    EXPECT_GT(g.extent_z, 0.0);
+    EXPECT_EQ(g.distance_profile.size(), 65536u);
+    EXPECT_TRUE(std::is_sorted(g.distance_profile.begin(), g.distance_profile.end()));
+    EXPECT_EQ(g.surface_samples.capacity(), 0u);
+  }
 }
 
 } // namespace
