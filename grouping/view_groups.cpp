@@ -51,7 +51,8 @@ bool ids_are_positions(const std::vector<Planar_segment>& planars) {
 } // namespace
 
 void build_view_groups(const Building& building, std::vector<Plane_group>& groups, int n, int count,
-                       double large_area) {
+                       double large_area, std::size_t* rays) {
+  if (rays) *rays = 0;
   if (!ids_are_positions(building.planars)) return;
   std::vector<Voxel_cell> cells;
   std::vector<Point_3> centres;
@@ -61,7 +62,8 @@ void build_view_groups(const Building& building, std::vector<Plane_group>& group
     const std::vector<Vector_3> directions = fibonacci_directions(count, false);
     std::vector<int> all_cells(cells.size());
     std::iota(all_cells.begin(), all_cells.end(), 0);
-    mark_view_valid(all_cells, View_context{centres, scene, directions, cells, count});
+    const std::size_t cast = mark_view_valid(all_cells, View_context{centres, scene, directions, cells, count});
+    if (rays) *rays = cast;
   }
 
   std::vector<std::vector<int>> signatures;

@@ -5,6 +5,7 @@
 #include "grouping/plane_group.h"
 #include "planes/building.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace lod {
@@ -14,9 +15,10 @@ namespace lod {
 /// blocking; sorted by `value`, largest first. Reads the planes'
 /// `occluder_triangles`, `area`, `points` and `id`. A building whose plane
 /// ids are not their positions in `planars` gets no groups: its planes could
-/// not be told apart by their tags.
+/// not be told apart by their tags. `rays`, when given, receives the number
+/// of rays cast.
 void build_view_groups(const Building& building, std::vector<Plane_group>& groups, int n, int count,
-                       double large_area);
+                       double large_area, std::size_t* rays = nullptr);
 
 /// The first-pass signature of a viewpoint: the ids of the planes it counted
 /// at least 3 hits on, ascending.
