@@ -36,6 +36,13 @@ std::vector<Plane_group> candidates_from_signatures(const std::vector<std::vecto
 /// Adds `candidate`'s view ids, plane ids and plane hits to `group`.
 void merge_candidate(Plane_group& group, const Plane_group& candidate);
 
+/// One step of the greedy merging of both passes: pass after pass until a
+/// pass takes none, merges into `group` every candidate of `unused` (indices
+/// into `candidates`, tested in their order against the grown group) that
+/// `groups_can_merge` (`ratio`, `count`) admits, and removes it from `unused`.
+void absorb_candidates(Plane_group& group, const std::vector<Plane_group>& candidates,
+                       std::vector<std::size_t>& unused, const Building& building, double ratio, int count);
+
 /// The greedy merging of the first pass: seeded from the last unused
 /// candidate, each group takes every unused candidate that
 /// `groups_can_merge` (ratio 0.25, `count`) admits, pass after pass until a
