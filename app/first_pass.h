@@ -16,7 +16,9 @@ namespace lod {
 /// Per-building lists of groups; entry i belongs to building i, and every
 /// list has one entry per building, also when it is empty.
 struct First_pass_groups {
-  /// The groups as grouping returned them, first-pass groups with their level.
+  /// The groups as grouping returned them, first-pass groups with their
+  /// level; a residual group copied to the LP or cluster list keeps its
+  /// interior points only there.
   std::vector<std::vector<Plane_group>> building_groups;
   /// Copies of the residual groups of value above 10.
   std::vector<std::vector<Plane_group>> lp_groups;

@@ -36,9 +36,7 @@ std::vector<Plane_group> group_planes(Building& building, int use_view_groups, i
 
   std::vector<Plane_group> groups;
   if (use_view_groups != 0) {
-    build_view_groups(building, groups, view_grid_size, direction_count, large_area);
-    const auto n = static_cast<std::size_t>(std::max(view_grid_size, 0));
-    s.view_rays = n * n * n * static_cast<std::size_t>(std::max(direction_count, 0));
+    build_view_groups(building, groups, view_grid_size, direction_count, large_area, &s.view_rays);
   }
   s.view_seconds = seconds_since(start);
   std::set<int> used;

@@ -13,8 +13,8 @@ namespace lod {
 struct Grouping_stats {
   double triangulate_seconds = 0.0;
   double view_seconds = 0.0;
-  /// Rays of a full count of the first pass (every cell, every direction);
-  /// it stops hopeless cells early and so casts fewer.
+  /// Rays the first pass cast (fewer than cells x directions: it stops
+  /// hopeless cells early).
   std::size_t view_rays = 0;
   double residual_seconds = 0.0;
   /// Rays the residual pass cast.

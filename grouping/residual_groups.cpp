@@ -124,33 +124,6 @@ double plane_box_volume(const std::set<int>& ids, const std::vector<Planar_segme
   return (box.xmax() - box.xmin()) * (box.ymax() - box.ymin()) * (box.zmax() - box.zmin());
 }
 
-// Merges the candidates greedily: each seed, in candidate order, absorbs
-// every later-tested candidate that `groups_can_merge` accepts, pass after
-// pass until a pass takes none. `order` lists the candidates by value.
-std::vector<Plane_group> merge_candidates(const std::vector<Plane_group>& candidates,
-                                          const std::vector<std::size_t>& order, const Building& building,
-                                          double cell_volume, double merge_threshold, int direction_count) {
-  std::vector<Plane_group> groups;
-  std::vector<char> taken(order.size(), 0);
-  for (std::size_t seed = 0; seed < order.size(); ++seed) {
-    if (taken[seed]) continue;
-    taken[seed] = 1;
-    Plane_group group = candidates[order[seed]];
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (std::size_t l = 0; l < order.size(); ++l) {
-        const Plane_group& candidate = candidates[order[l]];
-        if (taken[l] || !groups_can_merge(candidate, group, building, merge_threshold, direction_count)) continue;
-        taken[l] = 1;
-        merge_candidate(group, candidate);
-        merged = true;
-      }
-    }
-    group.value = static_cast<double>(group.view_ids.size()) * cell_volume;
-    groups.push_back(std::move(group));
-  }
-  return groups;
-}
 
 // Removes the group's largest planes one by one while they are seen weakly
 // from its viewpoints and its view volume `view_volume` stays below 0.2 of
@@ -243,19 +216,33 @@ std::vector<Plane_group> build_residual_groups(const Building& building, const s
   std::vector<Plane_group> candidates = candidates_from_signatures(signatures, signed_cells, cells);
   for (Plane_group& candidate : candidates)
     candidate.value = static_cast<double>(candidate.view_ids.size()) * cell_volume;
-  // Sorting positions instead of groups spares moving their members.
-  std::vector<std::size_t> order(candidates.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return candidates[a].value > candidates[b].value; });
   std::vector<Plane_group> groups =
-      merge_candidates(candidates, order, building, cell_volume, merge_threshold, direction_count);
+      merge_residual_candidates(candidates, building, cell_volume, merge_threshold, direction_count);
   if (groups.empty()) return groups;
 
   refine_residual_groups(groups, cell_volume, building, cells);
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Plane_group& a, const Plane_group& b) { return a.value > b.value; });
   densify_small_groups(groups, cells);
+  return groups;
+}
+
+std::vector<Plane_group> merge_residual_candidates(const std::vector<Plane_group>& candidates,
+                                                   const Building& building, double cell_volume,
+                                                   double merge_threshold, int direction_count) {
+  // Sorting positions instead of groups spares moving their members.
+  std::vector<std::size_t> unused(candidates.size());
+  std::iota(unused.begin(), unused.end(), std::size_t{0});
+  std::stable_sort(unused.begin(), unused.end(),
+                   [&](std::size_t a, std::size_t b) { return candidates[a].value > candidates[b].value; });
+  std::vector<Plane_group> groups;
+  while (!unused.empty()) {
+    Plane_group group = candidates[unused.front()];
+    unused.erase(unused.begin());
+    absorb_candidates(group, candidates, unused, building, merge_threshold, direction_count);
+    group.value = static_cast<double>(group.view_ids.size()) * cell_volume;
+    groups.push_back(std::move(group));
+  }
   return groups;
 }
 

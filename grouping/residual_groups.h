@@ -45,6 +45,16 @@ std::vector<Plane_group> build_residual_groups(const Building& building, const s
                                                int residual_grid_size, double merge_threshold,
                                                int direction_count, std::size_t* rays = nullptr);
 
+/// The greedy merging of the residual pass: the candidates ordered by
+/// `value`, largest first; each group is seeded from the first unused one
+/// and takes every unused candidate that `groups_can_merge`
+/// (`merge_threshold`, `direction_count`) admits, pass after pass until a
+/// pass takes none; its `value` is its viewpoints times `cell_volume` and its
+/// `view_box` stays the seed's. Groups come in the order of their seeds.
+std::vector<Plane_group> merge_residual_candidates(const std::vector<Plane_group>& candidates,
+                                                   const Building& building, double cell_volume,
+                                                   double merge_threshold, int direction_count);
+
 /// Cleans the merged residual groups in place: every plane goes to the
 /// group that hit it most (the earlier one on a tie); groups left without
 /// planes, with less than 0.1 of their hits on their planes, or (with at most

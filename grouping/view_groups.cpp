@@ -51,7 +51,8 @@ bool ids_are_positions(const std::vector<Planar_segment>& planars) {
 } // namespace
 
 void build_view_groups(const Building& building, std::vector<Plane_group>& groups, int n, int count,
-                       double large_area) {
+                       double large_area, std::size_t* rays) {
+  if (rays) *rays = 0;
   if (!ids_are_positions(building.planars)) return;
   std::vector<Voxel_cell> cells;
   std::vector<Point_3> centres;
@@ -61,7 +62,8 @@ void build_view_groups(const Building& building, std::vector<Plane_group>& group
     const std::vector<Vector_3> directions = fibonacci_directions(count, false);
     std::vector<int> all_cells(cells.size());
     std::iota(all_cells.begin(), all_cells.end(), 0);
-    mark_view_valid(all_cells, View_context{centres, scene, directions, cells, count});
+    const std::size_t cast = mark_view_valid(all_cells, View_context{centres, scene, directions, cells, count});
+    if (rays) *rays = cast;
   }
 
   std::vector<std::vector<int>> signatures;
@@ -121,6 +123,23 @@ void merge_candidate(Plane_group& group, const Plane_group& candidate) {
   for (const auto& [id, hits] : candidate.plane_hits) group.plane_hits[id] += hits;
 }
 
+void absorb_candidates(Plane_group& group, const std::vector<Plane_group>& candidates,
+                       std::vector<std::size_t>& unused, const Building& building, double ratio, int count) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    auto kept = unused.begin();
+    for (std::size_t l : unused) {
+      if (groups_can_merge(candidates[l], group, building, ratio, count)) {
+        merge_candidate(group, candidates[l]);
+        merged = true;
+      } else {
+        *kept++ = l;
+      }
+    }
+    unused.erase(kept, unused.end());
+  }
+}
+
 std::vector<Plane_group> merge_view_candidates(const std::vector<Plane_group>& candidates,
                                                const Building& building, int count, double cell_volume) {
   std::vector<Plane_group> groups;
@@ -130,19 +149,7 @@ std::vector<Plane_group> merge_view_candidates(const std::vector<Plane_group>& c
   while (!unused.empty()) {
     Plane_group group = candidates[unused.back()];
     unused.pop_back();
-    for (bool merged = true; merged;) {
-      merged = false;
-      auto kept = unused.begin();
-      for (std::size_t l : unused) {
-        if (groups_can_merge(candidates[l], group, building, 0.25, count)) {
-          merge_candidate(group, candidates[l]);
-          merged = true;
-        } else {
-          *kept++ = l;
-        }
-      }
-      unused.erase(kept, unused.end());
-    }
+    absorb_candidates(group, candidates, unused, building, 0.25, count);
     group.value = static_cast<double>(group.view_ids.size()) * cell_volume;
     groups.push_back(std::move(group));
   }

@@ -5,6 +5,7 @@
 #include "grouping/plane_group.h"
 #include "planes/building.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace lod {
@@ -14,9 +15,10 @@ namespace lod {
 /// blocking; sorted by `value`, largest first. Reads the planes'
 /// `occluder_triangles`, `area`, `points` and `id`. A building whose plane
 /// ids are not their positions in `planars` gets no groups: its planes could
-/// not be told apart by their tags.
+/// not be told apart by their tags. `rays`, when given, receives the number
+/// of rays cast.
 void build_view_groups(const Building& building, std::vector<Plane_group>& groups, int n, int count,
-                       double large_area);
+                       double large_area, std::size_t* rays = nullptr);
 
 /// The first-pass signature of a viewpoint: the ids of the planes it counted
 /// at least 3 hits on, ascending.
@@ -33,6 +35,13 @@ std::vector<Plane_group> candidates_from_signatures(const std::vector<std::vecto
 
 /// Adds `candidate`'s view ids, plane ids and plane hits to `group`.
 void merge_candidate(Plane_group& group, const Plane_group& candidate);
+
+/// One step of the greedy merging of both passes: pass after pass until a
+/// pass takes none, merges into `group` every candidate of `unused` (indices
+/// into `candidates`, tested in their order against the grown group) that
+/// `groups_can_merge` (`ratio`, `count`) admits, and removes it from `unused`.
+void absorb_candidates(Plane_group& group, const std::vector<Plane_group>& candidates,
+                       std::vector<std::size_t>& unused, const Building& building, double ratio, int count);
 
 /// The greedy merging of the first pass: seeded from the last unused
 /// candidate, each group takes every unused candidate that

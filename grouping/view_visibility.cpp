@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <execution>
 #include <numeric>
@@ -38,8 +39,9 @@ bool count_hit(const Occluder_scene& scene, std::size_t hit, const Point_3& orig
 // as packets over the cells still casting, and adds the counted hits to their
 // counters; counted[k] receives cell k's number of counted rays. After each
 // ray, a cell stops casting when stop(cell, counted rays, rays cast) holds.
+// Returns the number of rays cast.
 template <typename Stop>
-void count_block(const int* cell_indices, std::size_t size, const View_context& context, const Stop& stop,
+std::size_t count_block(const int* cell_indices, std::size_t size, const View_context& context, const Stop& stop,
                  std::array<int, packet_size>& counted) {
   std::array<std::size_t, packet_size> casting{};
   std::array<Point_3, packet_size> origins;
@@ -49,6 +51,7 @@ void count_block(const int* cell_indices, std::size_t size, const View_context& 
   std::size_t active = size;
   std::iota(casting.begin(), casting.begin() + size, std::size_t{0});
   int cast = 0;
+  std::size_t rays = 0;
   for (const Vector_3& d : context.directions) {
     if (active == 0) break;
     for (std::size_t k = 0; k < active; ++k) {
@@ -57,6 +60,7 @@ void count_block(const int* cell_indices, std::size_t size, const View_context& 
     }
     context.scene.first_hits(active, origins.data(), directions.data(), hits.data());
     ++cast;
+    rays += active;
     std::size_t still = 0;
     for (std::size_t k = 0; k < active; ++k) {
       const std::size_t c = casting[k];
@@ -66,6 +70,7 @@ void count_block(const int* cell_indices, std::size_t size, const View_context& 
     }
     active = still;
   }
+  return rays;
 }
 
 // Runs `body` (pointer to the packet's first cell index, packet size) in
@@ -95,7 +100,7 @@ double view_visibility_score(const std::vector<Point_3>& samples, const Occluder
   return counted / static_cast<float>(rays);
 }
 
-void mark_view_valid(const std::vector<int>& cell_indices, const View_context& context) {
+std::size_t mark_view_valid(const std::vector<int>& cell_indices, const View_context& context) {
   const int rays = static_cast<int>(context.directions.size());
   const auto score = [rays](int counted) { return static_cast<double>(counted / static_cast<float>(rays)); };
   // The fewest counted rays whose score passes 0.75 and 0.9.
@@ -124,9 +129,10 @@ void mark_view_valid(const std::vector<int>& cell_indices, const View_context& c
     if ((hits_needed > 0 && !ordinary_planes) || (large_needed > 0 && !large_planes)) return true;
     return std::max(counted_needed, hits_needed + large_needed) > open;
   };
+  std::atomic<std::size_t> cast{0};
   for_each_packet(cell_indices, [&](const int* cells, std::size_t size) {
     std::array<int, packet_size> counted;
-    count_block(cells, size, context, hopeless, counted);
+    cast += count_block(cells, size, context, hopeless, counted);
     for (std::size_t k = 0; k < size; ++k) {
       Voxel_cell& cell = context.cells[cells[k]];
       const double s = score(counted[k]);
@@ -134,6 +140,7 @@ void mark_view_valid(const std::vector<int>& cell_indices, const View_context& c
       if (s > 0.9) cell.valid = true;
     }
   });
+  return cast;
 }
 
 void count_view_hits(const std::vector<int>& cell_indices, const View_context& context) {

@@ -5,6 +5,7 @@
 #include "grouping/plane_group.h"
 #include "partition/occluder_scene.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace lod {
@@ -33,8 +34,8 @@ struct View_context {
 /// `hits` > direction_count / 4 and `large_hits` > direction_count / 8.
 /// A cell stops casting as soon as it can no longer pass a rule: the
 /// counters are complete for the cells that pass one and may be partial for
-/// the others. Never clears `valid`.
-void mark_view_valid(const std::vector<int>& cell_indices, const View_context& context);
+/// the others. Never clears `valid`. Returns the number of rays cast.
+std::size_t mark_view_valid(const std::vector<int>& cell_indices, const View_context& context);
 
 /// Scores every cell of `cell_indices` from its centre, in parallel, for its
 /// `plane_hits` only.

@@ -38,6 +38,8 @@ TEST(GroupPlanes, PassesAsTheFlagsAsk) {
     if (c.use_view_groups == 0) EXPECT_EQ(first, 0u) << c.name;
     EXPECT_EQ(first < groups.size(), c.residual_groups) << c.name;
     EXPECT_EQ(stats.view_rays > 0, c.use_view_groups != 0) << c.name;
+    // The rays actually cast: hopeless cells stop early.
+    EXPECT_LT(stats.view_rays, 40u * 40u * 40u * 80u) << c.name;
     EXPECT_EQ(stats.residual_rays > 0, c.residual_grid_size > 0) << c.name;
     // The residual pass sees only planes that no first-pass group holds.
     std::set<int> used;

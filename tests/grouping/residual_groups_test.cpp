@@ -45,6 +45,40 @@ Building unit_planes(int count) {
   return building_of(planes);
 }
 
+TEST(MergeResidualCandidates, SeedsFromTheLargestValueFirst) {
+  const Building building = unit_planes(6);
+  const auto candidate = [](std::set<int> planes, std::vector<int> views, std::unordered_map<int, int> hits) {
+    Plane_group c = group_of(std::move(planes), 0, std::move(hits));
+    c.view_ids = std::move(views);
+    c.value = static_cast<double>(c.view_ids.size());
+    return c;
+  };
+  // No merges: groups in the order of value, each a copy of its candidate.
+  const std::vector<Plane_group> apart = {candidate({0}, {1}, {{0, 50}}), candidate({1}, {2, 3, 4}, {{1, 200}}),
+                                          candidate({2}, {5, 6}, {{2, 100}})};
+  std::vector<Plane_group> groups = merge_residual_candidates(apart, building, 2.0, 0.65, 80);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].view_ids, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(groups[1].view_ids, (std::vector<int>{5, 6}));
+  EXPECT_EQ(groups[2].view_ids, (std::vector<int>{1}));
+  EXPECT_EQ(groups[0].value, 6.0);
+
+  // The seed (value 3) takes the candidate of value 2, which brings enough
+  // hits on plane 0 for the candidate of value 1 tested after it; plane 2
+  // shares nothing.
+  const std::vector<Plane_group> chained = {
+      candidate({0}, {30}, {{0, 50}}), candidate({2}, {40}, {{2, 50}}),
+      candidate({0, 1}, {20, 21}, {{0, 200}, {1, 100}}), candidate({1}, {10, 11, 12}, {{1, 200}})};
+  groups = merge_residual_candidates(chained, building, 2.0, 0.65, 80);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].view_ids, (std::vector<int>{10, 11, 12, 20, 21, 30}));
+  EXPECT_EQ(groups[0].plane_ids, (std::set<int>{0, 1}));
+  EXPECT_EQ(groups[0].plane_hits, (std::unordered_map<int, int>{{0, 250}, {1, 300}}));
+  EXPECT_EQ(groups[0].value, 12.0);
+  EXPECT_EQ(groups[1].view_ids, (std::vector<int>{40}));
+  EXPECT_TRUE(merge_residual_candidates({}, building, 2.0, 0.65, 80).empty());
+}
+
 TEST(RefineResidualGroups, OwnershipHitSharesAndSizes) {
   const std::vector<Voxel_cell> cells(40);
   struct Case {

@@ -106,10 +106,11 @@ TEST(MarkViewValid, ThresholdsOfBothRules) {
         repeated(repeated(repeated({}, up, 80 - c.large_hits - c.hits), east, c.large_hits), west, c.hits);
     const std::vector<Point_3> centres = {{0, 0, 0}};
     std::vector<Voxel_cell> cells(1);
-    mark_view_valid({0}, View_context{centres, scene, directions, cells, c.direction_count});
+    const std::size_t rays = mark_view_valid({0}, View_context{centres, scene, directions, cells, c.direction_count});
     const std::string name = std::to_string(c.large_hits) + " + " + std::to_string(c.hits);
     EXPECT_EQ(cells[0].valid, c.valid) << name;
     if (c.valid) {
+      EXPECT_EQ(rays, 80u) << name;
       EXPECT_EQ(cells[0].large_hits, c.large_hits) << name;
       EXPECT_EQ(cells[0].hits, c.hits) << name;
     }
@@ -128,8 +129,10 @@ TEST(MarkViewValid, ThresholdsOfBothRules) {
   std::vector<Voxel_cell> cells(1);
   cells[0].valid = true;
   const std::vector<Vector_3> upwards(80, up);
-  mark_view_valid({0}, View_context{centres, scene, upwards, cells, 80});
+  // The rays actually cast: after 20 misses of 80 neither rule can pass.
+  EXPECT_EQ(mark_view_valid({0}, View_context{centres, scene, upwards, cells, 80}), 20u);
   EXPECT_TRUE(cells[0].valid);
+  EXPECT_EQ(mark_view_valid({0, 0}, View_context{centres, scene, upwards, cells, 80}), 40u);
 }
 
 // Cells over a large box holding a small box of ordinary planes: cells
@@ -170,7 +173,7 @@ TEST(MarkViewValid, PacketsAndEarlyStopsKeepTheViewpointsOfSingleRays) {
   std::vector<Voxel_cell> counted = boxes.cells;
   count_view_hits(odd, View_context{boxes.centres, boxes.scene, directions, counted, 80});
   std::vector<Voxel_cell> marked = boxes.cells;
-  mark_view_valid(indices, View_context{boxes.centres, boxes.scene, directions, marked, 80});
+  const std::size_t rays = mark_view_valid(indices, View_context{boxes.centres, boxes.scene, directions, marked, 80});
 
   int viewpoints = 0;
   for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -191,6 +194,10 @@ TEST(MarkViewValid, PacketsAndEarlyStopsKeepTheViewpointsOfSingleRays) {
     EXPECT_FALSE(counted[i].valid) << i;
   }
   EXPECT_GT(viewpoints, 100);
+  // Each viewpoint casts all its rays, every other cell at least 20 (with
+  // large and ordinary planes, 61 of the 80 stay possible until then).
+  EXPECT_GE(rays, static_cast<std::size_t>(viewpoints) * 80 + (indices.size() - viewpoints) * 20);
+  EXPECT_LT(rays, indices.size() * directions.size());
 }
 
 } // namespace
