@@ -21,9 +21,9 @@ public:
   Occluder_scene();
   /// Builds the scene from `triangles` with one tag each (throws
   /// std::invalid_argument unless `tags.size()` equals `triangles.size()`).
-  /// Degenerate triangles are kept in the lists but never hit. The tracer works in single precision about the centre of
-  /// the triangles' box, so its precision depends on the scene's size, not
-  /// on where it lies.
+  /// Degenerate triangles are kept in the lists but never hit. The tracer
+  /// works in single precision about the centre of the triangles' box, so
+  /// its precision depends on the scene's size, not on where it lies.
   Occluder_scene(std::vector<Triangle_3> triangles, std::vector<int> tags);
   ~Occluder_scene();
   Occluder_scene(Occluder_scene&&) noexcept;
