@@ -30,8 +30,8 @@ int apply_large_building_rule(std::vector<std::vector<Plane_group>>& direct_grou
 /// the coarse groups by linear program, the small groups by spectral
 /// clustering into `lod_count` - 2 fine levels, the join of each building's
 /// lists, and the refreshed boundary runs and neighbours of every building's
-/// planes. `lists` gives up its groups (its direct groups stay, with their
-/// levels after the rule).
+/// planes. `lists` gives up its LP and cluster groups (its building groups
+/// stay, and its direct groups with their levels after the rule).
 Level_plan plan_levels(std::vector<Building>& buildings, First_pass_groups& lists, int lod_count);
 
 /// Fills `level_record` (default, empty) with the points of coarser level

@@ -25,9 +25,10 @@ bool write_colored_planes(const std::string& path, const std::vector<Planar_segm
                           const Vector_3& offset);
 
 /// Writes the `triangles` of the plane at each position of `ids`, in list
-/// order (a plane listed k times is written k times), moved by `offset`. An id outside
-/// `planars` writes nothing: a line naming it and the file is printed on the
-/// error stream and the result is false, as when the file cannot be written.
+/// order (a plane listed k times is written k times), moved by `offset`. An
+/// id outside `planars` writes nothing: a line naming it and the file is
+/// printed on the error stream and the result is false, as when the file
+/// cannot be written.
 bool write_colored_groups(const std::string& path, const std::vector<Planar_segment>& planars,
                           const std::vector<int>& ids, const Vector_3& offset);
 

@@ -99,6 +99,11 @@ void print_counts(const char* name, std::size_t triangles, const Ray_counts& c) 
 int compare_rays(const std::string& folder) {
   std::vector<std::string> files;
   if (!list_input_meshes(folder, files)) return 1;
+  if (files.empty()) {
+    // Nothing cast: no rate to print.
+    std::printf("no buildings in %s\n", folder.c_str());
+    return 0;
+  }
   const Parameter_tables tables = parameter_tables(1);
   std::printf("\n%-28s %9s %10s %8s %8s %8s %10s\n", "building", "triangles", "rays", "scene", "tree",
               "ratio", "same %");

@@ -180,12 +180,17 @@ struct Occluder_scene::Device {
   }
 };
 
-Occluder_scene::Occluder_scene() : Occluder_scene({}, {}) {}
+// No tracer: every query answers no hit, as a moved-from scene does.
+Occluder_scene::Occluder_scene() = default;
 
 Occluder_scene::Occluder_scene(std::vector<Triangle_3> triangles, std::vector<int> tags)
     : triangles_(std::move(triangles)), tags_(std::move(tags)) {
   if (tags_.size() != triangles_.size())
     throw std::invalid_argument("occluder scene: one tag per triangle is needed");
+  // Built once here rather than on every hit; a degenerate triangle's plane
+  // is never asked for, since such a triangle is never hit.
+  planes_.reserve(triangles_.size());
+  for (const Triangle_3& t : triangles_) planes_.emplace_back(t[0], t[1], t[2]);
   device_ = std::make_unique<Device>(triangles_);
 }
 
@@ -193,8 +198,10 @@ Occluder_scene::~Occluder_scene() = default;
 Occluder_scene::Occluder_scene(Occluder_scene&&) noexcept = default;
 Occluder_scene& Occluder_scene::operator=(Occluder_scene&&) noexcept = default;
 
+bool Occluder_scene::misses_everything() const { return !device_ || device_->index.empty(); }
+
 std::size_t Occluder_scene::first_hit(const Point_3& origin, const Vector_3& direction) const {
-  if (device_->index.empty()) return no_hit;
+  if (misses_everything()) return no_hit;
   float distance = 0.0f;
   const std::size_t hit = device_->cast(triangles_, origin, direction, false, distance);
   if (hit != no_hit && device_->frame.near_start(distance, origin))
@@ -204,7 +211,7 @@ std::size_t Occluder_scene::first_hit(const Point_3& origin, const Vector_3& dir
 
 void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const Vector_3* directions,
                                 std::size_t* hits) const {
-  if (device_->index.empty()) {
+  if (misses_everything()) {
     std::fill(hits, hits + count, no_hit);
     return;
   }
@@ -233,8 +240,7 @@ void Occluder_scene::first_hits(std::size_t count, const Point_3* origins, const
 }
 
 bool Occluder_scene::seen_from_behind(std::size_t i, const Point_3& origin) const {
-  const Triangle_3& t = triangles_[i];
-  return Plane_3(t[0], t[1], t[2]).has_on_negative_side(origin);
+  return planes_[i].has_on_negative_side(origin);
 }
 
 } // namespace lod

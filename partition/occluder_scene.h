@@ -17,13 +17,13 @@ public:
   /// Index that `first_hit` returns when the ray meets no triangle.
   static constexpr std::size_t no_hit = std::numeric_limits<std::size_t>::max();
 
-  /// An empty scene: every ray misses.
+  /// An empty scene: every ray misses. So does a moved-from scene.
   Occluder_scene();
   /// Builds the scene from `triangles` with one tag each (throws
-  /// std::invalid_argument unless `tags.size()` equals `triangles.size()`). Degenerate triangles are kept in the lists
-  /// but never hit. The tracer works in single precision about the centre of
-  /// the triangles' box, so its precision depends on the scene's size, not
-  /// on where it lies.
+  /// std::invalid_argument unless `tags.size()` equals `triangles.size()`).
+  /// Degenerate triangles are kept in the lists but never hit. The tracer
+  /// works in single precision about the centre of the triangles' box, so
+  /// its precision depends on the scene's size, not on where it lies.
   Occluder_scene(std::vector<Triangle_3> triangles, std::vector<int> tags);
   ~Occluder_scene();
   Occluder_scene(Occluder_scene&&) noexcept;
@@ -52,13 +52,17 @@ public:
                   std::size_t* hits) const;
 
   /// Whether `origin` lies strictly on the negative side of the plane
-  /// through triangle i's corners in stored order (exact predicate).
+  /// through triangle i's corners in stored order (the library's plane from
+  /// three points, exact predicate on its coefficients).
   bool seen_from_behind(std::size_t i, const Point_3& origin) const;
 
 private:
   struct Device;
+  bool misses_everything() const;
   std::vector<Triangle_3> triangles_;
   std::vector<int> tags_;
+  /// The plane through each triangle's corners, for `seen_from_behind`.
+  std::vector<Plane_3> planes_;
   std::unique_ptr<Device> device_;
 };
 

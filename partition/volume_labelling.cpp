@@ -37,7 +37,7 @@ double occluder_alpha(const Planar_segment& plane, double alpha_selector) {
 }
 
 std::size_t label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
-                               double alpha_selector, double inside_threshold, int direction_count) {
+                                      double alpha_selector, double inside_threshold, int direction_count) {
   // Each triangulation touches only its own plane, so they run on all cores.
   std::for_each(std::execution::par, planars.begin(), planars.end(), [alpha_selector](Planar_segment& plane) {
     plane.occluder_triangles = triangulate_plane_region(plane, occluder_alpha(plane, alpha_selector));

@@ -26,6 +26,6 @@ double occluder_alpha(const Planar_segment& plane, double alpha_selector);
 /// in parallel; everything else on the calling thread. Returns the number of
 /// rays cast.
 std::size_t label_cells_by_visibility(Space_partition& partition, std::vector<Planar_segment>& planars,
-                               double alpha_selector, double inside_threshold, int direction_count);
+                                      double alpha_selector, double inside_threshold, int direction_count);
 
 } // namespace lod

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,46 @@ TEST(ModelCoarserLevel, ScaleMessageOrNothingWithoutPointsToModel) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fs::exists(files.model));
   EXPECT_FALSE(fs::exists(files.outline));
+}
+
+TEST(ModelCoarserLevel, TheBoxOfSamplesWithoutPlanesIsWrittenInTheInputsFrame) {
+  // Ten samples of one wall: too few for a plane, so the level is the box of
+  // those samples, moved back by the building's offset.
+  Building house = detected_house();
+  house.offset = Vector_3(2600000.0 + 1024.0, 1200000.0 - 2048.0, 400.0);
+  int wall = -1;
+  for (Planar_segment& p : house.planars) {
+    if (wall < 0 && !is_horizontal(p, 10.0) && p.samples.size() >= 10) {
+      wall = p.id;
+      p.samples.resize(10);
+    } else {
+      p.samples.clear();
+    }
+  }
+  ASSERT_GE(wall, 0);
+  CGAL::Bbox_3 box;
+  for (const auto& sample : house.planars[static_cast<std::size_t>(wall)].samples) box += sample.first.bbox();
+
+  Temp_folder folder;
+  const Level_files files = level_file_names(folder.str() + "/", "house.obj", 1);
+  EXPECT_TRUE(model_coarser_level(house, {group_of(40, 0, {wall})}, {wall}, {}, true, 1, files));
+  std::ifstream model(files.model);
+  std::string tag;
+  double x = 0, y = 0, z = 0;
+  int vertices = 0;
+  while (model >> tag) {
+    if (tag != "v") {
+      std::getline(model, tag);
+      continue;
+    }
+    ASSERT_TRUE(model >> x >> y >> z);
+    ++vertices;
+    EXPECT_TRUE(x == box.xmin() + house.offset.x() || x == box.xmax() + house.offset.x()) << x;
+    EXPECT_TRUE(y == box.ymin() + house.offset.y() || y == box.ymax() + house.offset.y()) << y;
+    EXPECT_TRUE(z == box.zmin() + house.offset.z() || z == box.zmax() + house.offset.z()) << z;
+  }
+  EXPECT_EQ(vertices, 8);
+  EXPECT_TRUE(fs::exists(files.outline));
 }
 
 } // namespace

@@ -206,6 +206,50 @@ TEST(OccluderScene, EmptyAndDegenerateScenes) {
   EXPECT_THROW(Occluder_scene(triangles, {0}), std::invalid_argument);
 }
 
+TEST(OccluderScene, AMovedFromSceneMissesEverything) {
+  const std::vector<Triangle_3> triangles = square_and_wall();
+  const Point_3 origins[2] = {{0.5, 0.5, -1}, {2, 0, 0}};
+  const Vector_3 directions[2] = {{0, 0, 1}, {1, 0, 0}};
+  Occluder_scene moved_from = scene_of(triangles);
+  const Occluder_scene moved_to(std::move(moved_from));
+  EXPECT_EQ(moved_to.first_hit(origins[0], directions[0]), 0u);
+  Occluder_scene assigned_from = scene_of(triangles);
+  Occluder_scene assigned_to;
+  assigned_to = std::move(assigned_from);
+  EXPECT_EQ(assigned_to.first_hit(origins[1], directions[1]), 2u);
+  for (const Occluder_scene* scene : {&moved_from, &assigned_from}) {
+    std::size_t hits[2] = {0, 0};
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(scene->first_hit(origins[r], directions[r]), no_hit);
+    scene->first_hits(2, origins, directions, hits);
+    EXPECT_EQ(std::count(hits, hits + 2, no_hit), 2);
+  }
+}
+
+TEST(OccluderScene, SeenFromBehindDecidesAsThePlaneThroughTheCorners) {
+  // Points on, near and away from the planes of a real building's triangles,
+  // decided as a plane built from the stored corners at the query decides.
+  const std::vector<Triangle_3> triangles = building_triangles("den_haag_13974d93");
+  ASSERT_GT(triangles.size(), 50u);
+  const Occluder_scene scene = scene_of(triangles);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> weight(0.0, 1.0), nudge(-1e-9, 1e-9);
+  std::size_t behind = 0;
+  for (std::size_t i = 0; i < triangles.size(); ++i) {
+    const Triangle_3& t = triangles[i];
+    const Plane_3 plane(t[0], t[1], t[2]);
+    for (int k = 0; k < 20; ++k) {
+      const double u = weight(random), v = weight(random) * (1.0 - u);
+      Point_3 p = t[0] + u * (t[1] - t[0]) + v * (t[2] - t[0]);
+      if (k % 2 == 1) p = p + Vector_3(nudge(random), nudge(random), nudge(random));
+      for (const Point_3& q : {p, t[k % 3]}) {
+        EXPECT_EQ(scene.seen_from_behind(i, q), plane.has_on_negative_side(q)) << i << " " << k;
+        behind += plane.has_on_negative_side(q) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(behind, triangles.size());
+}
+
 TEST(OccluderScene, SeenFromBehindIsStrictlyOnTheNegativeSide) {
   const Occluder_scene scene = scene_of(square_and_wall());
   EXPECT_TRUE(scene.seen_from_behind(0, {0.5, 0.5, -1e-300}));
