@@ -72,7 +72,11 @@ bool fill_level_record(const Building& building, const std::vector<Plane_group>&
   if (level0 && append_direct) {
     for (const Plane_group& g : direct_groups) {
       if (g.level != 0) continue;
-      for (const int id : g.plane_ids) level_record.planars.push_back(building.planars[static_cast<std::size_t>(id)]);
+      for (const int id : g.plane_ids) {
+        // Grouping gives positions in `planars`; anything else names no plane.
+        if (id >= 0 && static_cast<std::size_t>(id) < building.planars.size())
+          level_record.planars.push_back(building.planars[static_cast<std::size_t>(id)]);
+      }
     }
     std::sort(level_record.planars.begin(), level_record.planars.end(),
               [](const Planar_segment& a, const Planar_segment& b) { return a.area < b.area; });

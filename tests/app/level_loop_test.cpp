@@ -122,7 +122,9 @@ TEST(FillLevelRecord, AppendsTheDirectLevelZeroPlanesOfTheOnlyLargeBuilding) {
   const std::vector<Plane_group> planned = {group_of(70, 0, {0, 1, 2, 3, 4, 5})};
   const std::unordered_set<int> grouped = {0, 1, 2, 3, 4, 5};
   // Plane 1 is in two level-0 groups; the level-1 group is not appended.
-  const std::vector<Plane_group> direct = {group_of(70, 0, {1, 2}), group_of(65, 0, {1}), group_of(20, 1, {3})};
+  // Ids that name no plane are left out.
+  const std::vector<Plane_group> direct = {group_of(70, 0, {1, 2, -1}), group_of(65, 0, {1, 9999}),
+                                           group_of(20, 1, {3})};
   Building plain, appended, plain1, appended1;
   ASSERT_TRUE(fill_level_record(house, planned, grouped, direct, false, 0, plain));
   ASSERT_TRUE(fill_level_record(house, planned, grouped, direct, true, 0, appended));
