@@ -2,8 +2,8 @@
 // Cross-building level planning and the level loop: every requested level of
 // every building, after the first pass.
 
-#include "app/level_modelling.h"
 #include "app/first_pass.h"
+#include "app/level_modelling.h"
 #include "grouping/plane_group.h"
 #include "planes/building.h"
 
