@@ -1,5 +1,7 @@
 #include "grouping/viewpoint_grid.h"
 
+#include "partition/visibility_score.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -66,15 +68,10 @@ double build_voxel_grid(const Building& building, std::vector<Voxel_cell>& cells
 }
 
 std::vector<Vector_3> fibonacci_directions(int count, bool flat) {
-  const double pi = 2.0 * std::acos(0.0);
-  const double golden = 3.0 - std::sqrt(5.0);
   std::vector<Vector_3> directions;
   for (int i = 0; i < count; ++i) {
-    // A single direction is the top pole rather than the 0 / 0 of the lattice.
-    const double z = count > 1 ? 1.0 - (static_cast<double>(i) / (count - 1)) * 2.0 : 1.0;
-    const double r = std::sqrt(1.0 - z * z);
-    const double phi = (i * pi) * golden;
-    const Vector_3 d(r * std::cos(phi), r * std::sin(phi), flat ? 0.0 : z);
+    const Vector_3 s = spiral_direction(i, count);
+    const Vector_3 d(s.x(), s.y(), flat ? 0.0 : s.z());
     if (std::abs(d.x()) < 1e-5 && std::abs(d.y()) < 1e-5 && std::abs(d.z()) < 1e-5) continue;
     directions.push_back(d);
   }

@@ -33,22 +33,25 @@ std::vector<std::size_t> cast_rays(const std::vector<Point_3>& points, const Occ
 
 } // namespace
 
-std::vector<Vector_3> enclosure_directions(int count) {
+Vector_3 spiral_direction(int i, int count) {
   const double pi = 2.0 * std::acos(0.0);
   const double golden = 3.0 - std::sqrt(5.0);
+  const double z = count > 1 ? 1.0 - (static_cast<double>(i) / (count - 1)) * 2.0 : 1.0;
+  const double r = std::sqrt(1.0 - z * z);
+  const double phi = (i * pi) * golden;
+  return Vector_3(r * std::cos(phi), r * std::sin(phi), z);
+}
+
+std::vector<Vector_3> enclosure_directions(int count) {
   const int third = count / 3;
   std::vector<Vector_3> directions;
   for (int j = 0; j < count; ++j) {
-    const double z = 1.0 - (static_cast<double>(j) / (count - 1)) * 2.0;
-    const double r = std::sqrt(1.0 - z * z);
-    const double phi = (j * pi) * golden;
-    const double x = r * std::cos(phi);
-    const double y = r * std::sin(phi);
-    const bool flat_zero = std::abs(x) < 1e-5 && std::abs(y) < 1e-5;
+    const Vector_3 d = spiral_direction(j, count);
+    const bool flat_zero = std::abs(d.x()) < 1e-5 && std::abs(d.y()) < 1e-5;
     if (j < third) {
-      if (!flat_zero) directions.emplace_back(x, y, 0.0);
-    } else if (!(flat_zero && std::abs(z) < 1e-5)) {
-      directions.emplace_back(x, y, z);
+      if (!flat_zero) directions.emplace_back(d.x(), d.y(), 0.0);
+    } else if (!(flat_zero && std::abs(d.z()) < 1e-5)) {
+      directions.push_back(d);
     }
   }
   return directions;

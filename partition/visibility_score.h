@@ -24,8 +24,12 @@ namespace lod {
 double visibility_score(const std::vector<Point_3>& points, const Occluder_scene& scene,
                         const std::vector<Vector_3>& directions, std::size_t* rays = nullptr);
 
-/// `count` directions spread evenly over the sphere (a golden-angle spiral
-/// from top to bottom), of which the first count / 3 are flattened to z = 0
+/// Point i of `count` points spread evenly over the unit sphere by a
+/// golden-angle spiral from (0, 0, 1) at i = 0 down to (0, 0, -1) at
+/// i = count - 1; a single point is the top pole.
+Vector_3 spiral_direction(int i, int count);
+
+/// The `count` points of `spiral_direction` as directions, of which the first count / 3 are flattened to z = 0
 /// and left unnormalised; directions that come out (near) zero are dropped,
 /// so 150 gives 149 directions, the first 49 horizontal. Meant as the
 /// directions of `visibility_score`, whose horizontal part they fill.
