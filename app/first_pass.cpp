@@ -83,7 +83,7 @@ bool write_groups_file(const std::string& path, std::vector<Planar_segment>& pla
     for (int id : group.plane_ids) {
       ids.push_back(id);
       // An id outside the planes is reported by the writer.
-      if (id >= 0 && id < static_cast<int>(planars.size())) planars[id].rgba = rgba;
+      if (is_plane_position(planars, id)) planars[id].rgba = rgba;
     }
   }
   return write_colored_groups(path, planars, ids, offset);

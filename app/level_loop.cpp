@@ -74,7 +74,7 @@ bool fill_level_record(const Building& building, const std::vector<Plane_group>&
       if (g.level != 0) continue;
       for (const int id : g.plane_ids) {
         // Grouping gives positions in `planars`; anything else names no plane.
-        if (id >= 0 && static_cast<std::size_t>(id) < building.planars.size())
+        if (is_plane_position(building.planars, id))
           level_record.planars.push_back(building.planars[static_cast<std::size_t>(id)]);
       }
     }

@@ -56,7 +56,7 @@ bool write_colored_groups(const std::string& path, const std::vector<Planar_segm
                           const std::vector<int>& ids, const Vector_3& offset) {
   std::vector<const Planar_segment*> planes;
   for (const int id : ids) {
-    if (id < 0 || static_cast<std::size_t>(id) >= planars.size()) {
+    if (!is_plane_position(planars, id)) {
       std::cerr << "Plane id " << id << " is outside the " << planars.size() << " planes; not writing "
                 << std::quoted(path) << "\n";
       return false;

@@ -175,7 +175,7 @@ void residual_signatures(const std::vector<int>& viewpoints, const std::vector<V
   for (int i : viewpoints) {
     std::vector<int> signature;
     for (const auto& [id, count] : cells[i].plane_hits)
-      if (count >= 2 && id >= 0 && id < static_cast<int>(planars.size()) && !horizontal[id]) signature.push_back(id);
+      if (count >= 2 && is_plane_position(planars, id) && !horizontal[id]) signature.push_back(id);
     if (signature.size() < 2) continue;
     signatures.push_back(std::move(signature));
     cell_ids.push_back(i);
@@ -256,7 +256,7 @@ void refine_residual_groups(std::vector<Plane_group>& groups, double cell_volume
   std::vector<int> best(planars.size(), 0);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (const auto& [id, count] : groups[g].plane_hits) {
-      if (id < 0 || id >= static_cast<int>(planars.size()) || count <= best[id]) continue;
+      if (!is_plane_position(planars, id) || count <= best[id]) continue;
       best[id] = count;
       owner[id] = static_cast<int>(g);
     }
@@ -264,7 +264,7 @@ void refine_residual_groups(std::vector<Plane_group>& groups, double cell_volume
   for (std::size_t g = 0; g < groups.size(); ++g) {
     Plane_group& group = groups[g];
     for (auto it = group.plane_ids.begin(); it != group.plane_ids.end();) {
-      const bool owned = *it >= 0 && *it < static_cast<int>(planars.size()) && owner[*it] == static_cast<int>(g);
+      const bool owned = is_plane_position(planars, *it) && owner[*it] == static_cast<int>(g);
       it = owned ? std::next(it) : group.plane_ids.erase(it);
     }
     group.discarded = group.plane_ids.empty();

@@ -45,16 +45,15 @@ int triangle_sample_count(double area, double total, int count) {
 template <class Report, class Visit>
 void for_each_sampled_triangle(const Plane_group& group, const Building& building, int count, Report report,
                                Visit visit) {
-  const auto known = [&](int id) { return id >= 0 && static_cast<std::size_t>(id) < building.planars.size(); };
   double total = 0.0;
   for (const int id : group.plane_ids) {
-    if (known(id))
+    if (is_plane_position(building.planars, id))
       total += building.planars[id].area;
     else
       report(id);
   }
   for (const int id : group.plane_ids) {
-    if (!known(id)) continue;
+    if (!is_plane_position(building.planars, id)) continue;
     const Planar_segment& plane = building.planars[id];
     for (const Triangle_3& t : plane.triangles) {
       const Vector_3 cross = CGAL::cross_product(t[1] - t[0], t[2] - t[0]);

@@ -57,7 +57,7 @@ double relative_difference(double s1, double s2) {
 double group_plane_area(const Plane_group& group, const Building& building) {
   double area = 0.0;
   for (const int id : group.plane_ids)
-    if (id >= 0 && static_cast<std::size_t>(id) < building.planars.size()) area += building.planars[id].area;
+    if (is_plane_position(building.planars, id)) area += building.planars[id].area;
   return area;
 }
 

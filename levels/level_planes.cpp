@@ -10,12 +10,6 @@ namespace {
 
 constexpr double horizontal_tolerance_deg = 10.0;
 
-// Plane ids come from the grouping and the renumbering; a stale one is
-// skipped rather than read out of range.
-bool is_plane_position(int id, const Building& building) {
-  return id >= 0 && std::size_t(id) < building.planars.size();
-}
-
 // Calls `visit` with every existing group plane whose horizontality is
 // `horizontal`.
 template <typename Visit>
@@ -23,7 +17,7 @@ void for_group_planes(const std::vector<Plane_group>& groups, const Building& bu
                       Visit visit) {
   for (const Plane_group& group : groups)
     for (const int id : group.plane_ids) {
-      if (!is_plane_position(id, building)) continue;
+      if (!is_plane_position(building.planars, id)) continue;
       const Planar_segment& plane = building.planars[id];
       if (is_horizontal(plane, horizontal_tolerance_deg) == horizontal) visit(id, plane);
     }
@@ -40,7 +34,7 @@ std::set<int> select_level_planes(const std::vector<Plane_group>& groups, const 
     neighbours.insert(plane.neighbour_planes.begin(), plane.neighbour_planes.end());
   });
   for (const Planar_segment& plane : building.planars) {
-    if (!is_plane_position(plane.id, building) || grouped_ids.count(plane.id) != 0 ||
+    if (!is_plane_position(building.planars, plane.id) || grouped_ids.count(plane.id) != 0 ||
         !is_horizontal(plane, horizontal_tolerance_deg))
       continue;
     if (neighbours.count(plane.id) != 0 || !(plane.area < large_level_plane_area)) selected.insert(plane.id);

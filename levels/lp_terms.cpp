@@ -103,7 +103,7 @@ double Level_selector::group_lp_weight(const Plane_group& group, double V, const
   int n_g = 0;
   for (const int id : group.plane_ids) {
     // An id that indexes no plane (reported by the sampling) adds nothing.
-    if (id < 0 || static_cast<std::size_t>(id) >= building.planars.size()) continue;
+    if (!is_plane_position(building.planars, id)) continue;
     const double area = building.planars[static_cast<std::size_t>(id)].area;
     A_g += area;
     if (area > 1.0) ++n_g;

@@ -4,6 +4,7 @@
 #include "planes/kernel.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -54,6 +55,13 @@ struct Planar_segment {
   /// The supporting plane as a library plane.
   Plane_3 plane_3() const { return Plane_3(plane[0], plane[1], plane[2], plane[3]); }
 };
+
+/// Whether `id` is a position in `planars`. Plane ids are, while the planes
+/// they were taken from stand; an id carried in from elsewhere is checked
+/// with this before it indexes.
+inline bool is_plane_position(const std::vector<Planar_segment>& planars, int id) {
+  return id >= 0 && static_cast<std::size_t>(id) < planars.size();
+}
 
 /// Whether the segment's normal lies strictly within `tolerance_deg` degrees
 /// of the vertical, up or down. A zero normal counts as vertical (angle 0);
