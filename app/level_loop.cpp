@@ -78,9 +78,7 @@ bool fill_level_record(const Building& building, const std::vector<Plane_group>&
           level_record.planars.push_back(building.planars[static_cast<std::size_t>(id)]);
       }
     }
-    std::sort(level_record.planars.begin(), level_record.planars.end(),
-              [](const Planar_segment& a, const Planar_segment& b) { return a.area < b.area; });
-    renumber_planes(level_record.planars);
+    sort_planes_by_area(level_record.planars);
   }
   return true;
 }

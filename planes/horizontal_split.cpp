@@ -2,7 +2,6 @@
 
 #include "planes/plane_detection.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -70,9 +69,7 @@ void split_planes_by(const Planar_segment& horizontal, std::vector<Planar_segmen
     for (const auto& sample : segment.samples) segment.points.push_back(sample.first);
     outline_plane_record(segment, 0.3);
   }
-  std::sort(planars.begin(), planars.end(),
-            [](const Planar_segment& l, const Planar_segment& r) { return l.area < r.area; });
-  renumber_planes(planars);
+  sort_planes_by_area(planars);
 }
 
 void split_by_horizontal_planes(std::vector<Planar_segment>& planars) {

@@ -141,9 +141,7 @@ void build_plane_records(Building& building, bool regularize) {
   // planes dominate the detection time, so they run on all cores.
   std::for_each(std::execution::par, planars.begin(), planars.end(),
                 [](Planar_segment& segment) { outline_plane_record(segment, 0.5); });
-  std::sort(planars.begin(), planars.end(),
-            [](const Planar_segment& l, const Planar_segment& r) { return l.area < r.area; });
-  renumber_planes(planars);
+  sort_planes_by_area(planars);
   extract_boundary_runs(planars, 0.35, 30.0);
   compute_plane_neighbours(planars);
   symmetrize_plane_neighbours(planars);
@@ -151,6 +149,12 @@ void build_plane_records(Building& building, bool regularize) {
 
 void renumber_planes(std::vector<Planar_segment>& planars) {
   for (std::size_t i = 0; i < planars.size(); ++i) planars[i].id = static_cast<int>(i);
+}
+
+void sort_planes_by_area(std::vector<Planar_segment>& planars) {
+  std::sort(planars.begin(), planars.end(),
+            [](const Planar_segment& l, const Planar_segment& r) { return l.area < r.area; });
+  renumber_planes(planars);
 }
 
 } // namespace lod

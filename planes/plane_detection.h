@@ -39,6 +39,10 @@ void regularize_detected_planes(std::vector<Planar_segment>& planars, double ang
 /// Sets every record's `id` to its position.
 void renumber_planes(std::vector<Planar_segment>& planars);
 
+/// Sorts the records ascending by `area` (equal areas in no fixed order) and
+/// renumbers them.
+void sort_planes_by_area(std::vector<Planar_segment>& planars);
+
 /// Square root as region growing takes it: 0 below 0; for NaN, prints
 /// "- wrong value: " and the value (standard output left at 20 significant
 /// digits) and returns NaN.
