@@ -1,5 +1,6 @@
 #include "app/reading_chain.h"
 
+#include "app/binary_off.h"
 #include "app/library_input_check.h"
 #include "app/mesh_readers.h"
 #include "app/surface_sampling.h"
@@ -22,6 +23,14 @@ bool is_finite(const Point_3& p) {
   return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
+/// The library's polygon soup reader, but for binary OFF files, which it
+/// reads out of step.
+bool read_polygon_soup(const std::string& path, std::vector<Point_3>& points,
+                       std::vector<std::vector<std::size_t>>& polygons) {
+  if (library_extension(path) == "off" && read_binary_off(path, points, polygons)) return true;
+  return library_can_read(path) && CGAL::IO::read_polygon_soup(path, points, polygons);
+}
+
 /// The library's own mesh reader trusts the corner indices of the file and
 /// reads out of range on a bad one, so the polygon soup is read and checked
 /// before it becomes a mesh; the mesh is changed only on success.
@@ -29,7 +38,7 @@ bool read_library_mesh(const std::string& path, Surface_mesh& mesh) {
   std::vector<Point_3> points;
   std::vector<std::vector<std::size_t>> polygons;
   try {
-    if (!library_can_read(path) || !CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
+    if (!read_polygon_soup(path, points, polygons)) return false;
     for (const Point_3& p : points)
       if (!is_finite(p)) return false;
     for (const std::vector<std::size_t>& polygon : polygons) {

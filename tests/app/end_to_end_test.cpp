@@ -1,3 +1,4 @@
+#include "tests/app/box_files.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -280,6 +281,26 @@ TEST(EndToEnd, GeoreferencedCoordinatesModelAsWellAsNearTheOrigin) {
   for (int i = 0; i < 3; ++i) {
     if (i < 2) EXPECT_NEAR(far_offsets.min[i], near_offsets.min[i], 0.05) << "axis " << i;
     EXPECT_NEAR(far_offsets.max[i], near_offsets.max[i], 0.05) << "axis " << i;
+  }
+}
+
+TEST(EndToEnd, BinaryPlyWith32BitListLengthsAndBinaryOffAreModelled) {
+  Temp_folder folder;
+  std::ofstream(folder / "box_list_int.ply", std::ios::binary) << box_ply({"int", false, true});
+  std::ofstream(folder / "box_binary.off", std::ios::binary) << box_off();
+  const auto [code, out] = run_tool("--input '" + folder.str() + "' --lod 1 2>&1");
+  ASSERT_EQ(code, 0) << out;
+  std::vector<Vec> corners;
+  for (const auto& c : box_corners()) corners.push_back({c[0], c[1], c[2]});
+  const Box input = box_of(corners);
+  for (const std::string name : {"box_list_int", "box_binary"}) {
+    const Obj model = read_obj(folder / "output" / ("mesh_" + name + "_lod0.obj"));
+    expect_closed_oriented_triangles(model, name);
+    const Box modelled = box_of(model.vertices);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(modelled.min[i], input.min[i], 0.05) << name << " axis " << i;
+      EXPECT_NEAR(modelled.max[i], input.max[i], 0.05) << name << " axis " << i;
+    }
   }
 }
 

@@ -39,6 +39,14 @@ TEST(LibraryCanRead, RefusesHeadersTheLibraryWouldTrust) {
       {"list_int.ply",
        ply_start + "element vertex 3\n" + xyz +
            "element face 1\nproperty list int int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+       true},
+      {"list_int_unknown_type.ply",
+       ply_start + "element vertex 3\nproperty float16 x\nproperty float y\nproperty float z\n"
+           "element face 1\nproperty list int int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+       false},
+      {"list_int_value_missing.ply",
+       ply_start + "element vertex 3\n" + xyz +
+           "element face 1\nproperty list int int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n",
        false},
       {"UPPER.PLY", ply_start + "element vertex 3\n" + xyz, false},
       {"triangle.off", "OFF\n3 1 0\n" + off_vertices + "3 0 1 2\n", true},

@@ -1,12 +1,19 @@
 #include "app/reading_chain.h"
 
+#include "app/binary_off.h"
+#include "app/library_input_check.h"
 #include "app/surface_sampling.h"
+#include "tests/app/box_files.h"
 #include "tests/app/reader_fixtures.h"
+#include "tests/temp_folder.h"
 
+#include <CGAL/boost/graph/helpers.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -49,6 +56,8 @@ const std::vector<Chain_case> chain_cases = {
     {"binary_big_endian.ply", Outcome::sampled, 22, 22},
     {"binary_quad_tenth_face.ply", Outcome::sampled, 121, 121},
     {"binary_same_direction_edge.ply", Outcome::sampled, 22, 22},  // face by face
+    {"binary_list_int_box.ply", Outcome::sampled, 132, 132},       // unit cube
+    {"binary_box.off", Outcome::sampled, 132, 132},
     {"points_with_normals.ply", Outcome::read_as_points, 4, 4},
     {"georeferenced_points.ply", Outcome::read_as_points, 3, 3},
     {"points_without_normals.ply", Outcome::no_normals},
@@ -117,6 +126,97 @@ TEST(ReadingChain, FixtureTable) {
     EXPECT_EQ(b.mesh.number_of_faces() > 0, c.outcome == Outcome::sampled);
     if (c.outcome == Outcome::sampled)
       for (const Vector_3& n : b.point_set.normals()) EXPECT_TRUE(is_unit(n));
+  }
+}
+
+/// Reads `bytes` written to `name` and checks that the building holds the
+/// box: its eight corners (in the input's frame) and twelve faces.
+void expect_box_read(const Temp_folder& folder, const std::string& name, const std::string& bytes) {
+  SCOPED_TRACE(name);
+  std::ofstream(folder / name, std::ios::binary) << bytes;
+  Building b;
+  testing::internal::CaptureStdout();
+  const bool read = read_building((folder / name).string(), b);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(b.mesh.number_of_faces(), 12u);
+  std::vector<Point_3> corners, expected;
+  for (const Point_3& p : b.mesh.points()) corners.push_back(p + b.offset);
+  for (const auto& c : box_corners()) expected.emplace_back(c[0], c[1], c[2]);
+  EXPECT_EQ(corners, expected);
+  EXPECT_TRUE(CGAL::is_closed(b.mesh));
+}
+
+TEST(ReadingChain, BinaryPlyOfEveryListLengthTypeAndBinaryOffAreRead) {
+  const Temp_folder folder;
+  const char* const length_types[] = {"char", "int8", "uchar", "uint8", "short", "int16",
+                                      "ushort", "uint16", "int", "int32", "uint", "uint32"};
+  for (const char* type : length_types)
+    for (const bool big_endian : {false, true})
+      for (const bool double_coordinates : {false, true})
+        expect_box_read(folder,
+                        std::string("box_") + type + (big_endian ? "_be" : "_le") +
+                            (double_coordinates ? "_double.ply" : "_float.ply"),
+                        box_ply({type, big_endian, double_coordinates}));
+  expect_box_read(folder, "box.off", box_off());
+  // A colour count and its values after each face are passed over.
+  std::string colored = box_off();
+  const std::size_t first_color_count = 11 + 12 + 8 * 12 + 16;
+  colored.replace(first_color_count, 4, std::string("\0\0\0\x03", 4) + std::string(12, '\0'));
+  expect_box_read(folder, "colored.off", colored);
+}
+
+TEST(ReadingChain, DamagedLengthsAndCountsAreRefusedBeforeTheLibraryReads) {
+  const Temp_folder folder;
+  const Box_file_layout int_le{"int", false, true}, uint_be{"uint32", true, false};
+  std::vector<std::uint64_t> too_long(12, 3), negative(12, 3), one_over(12, 3);
+  too_long[5] = 0x7fffffff;
+  negative[0] = 0xfffffffd;  // -3
+  one_over[11] = 4;          // one corner past the end of the file
+  const std::string truncated = box_ply(int_le);
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"length_too_long.ply", box_ply(int_le, too_long)},
+      {"length_too_long_be.ply", box_ply(uint_be, too_long)},
+      {"length_negative.ply", box_ply(int_le, negative)},
+      {"length_past_the_end.ply", box_ply(int_le, one_over)},
+      {"unsigned_length_past_the_end.ply", box_ply({"uint", false, false}, one_over)},
+      {"face_count_over_size.ply",
+       box_ply_header(int_le, 1000000) + box_ply(int_le).substr(box_ply_header(int_le).size())},
+      {"cut_short.ply", truncated.substr(0, truncated.size() - 7)},
+      {"ascii_length_huge.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 1\nproperty list int int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
+       "2000000000 0 1 2\n"},
+      {"ascii_length_negative.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 1\nproperty list int int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
+       "-3 0 1 2\n"},
+      {"vertex_count_negative.off", box_off({0xffffffff, 12, 0})},
+      {"face_count_negative.off", box_off({8, 0xfffffff4, 0})},
+      {"face_count_over_size.off", box_off({8, 100000000, 0})},
+      {"vertex_count_over_size.off", box_off({0x7fffffff, 12, 0})},
+      {"corner_count_too_long.off", box_off().replace(11 + 12 + 96, 4, "\x7f\xff\xff\xff")},
+      {"color_count_five.off", box_off().replace(11 + 12 + 96 + 16, 4, std::string("\0\0\0\x05", 4))},
+      {"cut_short.off", box_off().substr(0, box_off().size() - 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / c.name).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    Building b;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_building(path, b));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected_message(Outcome::unsupported, path));
+    EXPECT_TRUE(b.point_set.empty());
+    // Refused before the library could size anything by a damaged number.
+    EXPECT_FALSE(library_can_read(path));
+    std::vector<Point_3> points;
+    std::vector<std::vector<std::size_t>> polygons;
+    EXPECT_FALSE(read_binary_off(path, points, polygons));
   }
 }
 
