@@ -3,8 +3,8 @@
 #include "app/command_line.h"
 #include "app/first_pass.h"
 #include "app/level_loop.h"
-#include "app/stopwatch.h"
 #include "planes/building.h"
+#include "planes/stopwatch.h"
 
 #include <cstddef>
 #include <filesystem>

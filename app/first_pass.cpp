@@ -2,10 +2,10 @@
 
 #include "app/plane_ply.h"
 #include "app/reading_chain.h"
-#include "app/stopwatch.h"
 #include "grouping/plane_grouping.h"
 #include "planes/horizontal_split.h"
 #include "planes/plane_detection.h"
+#include "planes/stopwatch.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // planning.
 
 #include "app/command_line.h"
-#include "app/driver.h"
+#include "app/run_stats.h"
 #include "grouping/plane_group.h"
 #include "planes/building.h"
 

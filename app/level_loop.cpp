@@ -1,10 +1,10 @@
 #include "app/level_loop.h"
 
-#include "app/stopwatch.h"
 #include "levels/level_planes.h"
 #include "levels/level_selector.h"
 #include "planes/plane_detection.h"
 #include "planes/plane_neighbours.h"
+#include "planes/stopwatch.h"
 
 #include <algorithm>
 #include <iostream>

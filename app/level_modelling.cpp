@@ -1,13 +1,13 @@
 #include "app/level_modelling.h"
 
 #include "app/outline_ply.h"
-#include "app/stopwatch.h"
 #include "app/write_failure.h"
 #include "partition/space_partition.h"
 #include "partition/surface_extraction.h"
 #include "partition/volume_cutting.h"
 #include "partition/volume_labelling.h"
 #include "planes/plane_detection.h"
+#include "planes/stopwatch.h"
 
 #include <CGAL/boost/graph/generators.h>
 #include <CGAL/boost/graph/IO/OBJ.h>

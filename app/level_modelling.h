@@ -2,26 +2,13 @@
 // Modelling one level of one building: cell complex, cutting, labelling,
 // surface extraction, and the model and outline files.
 
-#include "planes/building.h"
 #include "app/command_line.h"
+#include "app/run_stats.h"
+#include "planes/building.h"
 
-#include <cstddef>
 #include <string>
 
 namespace lod {
-
-/// Counts and wall times (seconds) of one modelled level, for benchmarks.
-struct Level_stats {
-  std::size_t planes = 0;
-  std::size_t cells = 0;
-  /// Rays cast by the labelling.
-  std::size_t rays = 0;
-  double detect_seconds = 0.0;
-  double cut_seconds = 0.0;
-  double label_seconds = 0.0;
-  double extract_seconds = 0.0;
-  double write_seconds = 0.0;
-};
 
 /// Where the two files of one level go.
 struct Level_files {

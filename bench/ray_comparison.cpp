@@ -2,12 +2,12 @@
 
 #include "app/command_line.h"
 #include "app/reading_chain.h"
-#include "app/stopwatch.h"
 #include "bench/library_tree.h"
 #include "grouping/viewpoint_grid.h"
 #include "partition/occluder_scene.h"
 #include "planes/horizontal_split.h"
 #include "planes/plane_detection.h"
+#include "planes/stopwatch.h"
 
 #include <algorithm>
 #include <cstdio>

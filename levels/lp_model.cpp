@@ -1,6 +1,6 @@
 #include "levels/lp_model.h"
 
-#include "app/stopwatch.h"
+#include "planes/stopwatch.h"
 
 #include <lpsolve/lp_lib.h>
 
