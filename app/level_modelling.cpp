@@ -1,7 +1,7 @@
 #include "app/level_modelling.h"
 
+#include "app/file_replacement.h"
 #include "app/outline_ply.h"
-#include "app/write_failure.h"
 #include "partition/space_partition.h"
 #include "partition/surface_extraction.h"
 #include "partition/volume_cutting.h"
@@ -12,7 +12,6 @@
 #include <CGAL/boost/graph/generators.h>
 #include <CGAL/boost/graph/IO/OBJ.h>
 
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 
@@ -24,10 +23,9 @@ namespace {
 bool write_model(const std::string& path, const Surface_mesh& mesh, const Vector_3& offset) {
   Surface_mesh moved = mesh;
   for (const Surface_mesh::Vertex_index v : moved.vertices()) moved.point(v) = moved.point(v) + offset;
-  std::ofstream out(path);
-  if (out) CGAL::IO::write_OBJ(out, moved, CGAL::parameters::stream_precision(17));
-  out.close();
-  return out ? true : report_unwritable(path);
+  return replace_file(path, std::ios::out, [&moved](std::ostream& out) {
+    if (!CGAL::IO::write_OBJ(out, moved, CGAL::parameters::stream_precision(17))) out.setstate(std::ios::failbit);
+  });
 }
 
 bool write_level_files(const Surface_mesh& mesh, const Level_files& files, const Vector_3& offset) {

@@ -23,8 +23,9 @@ Level_files level_file_names(const std::string& output_dir, const std::string& n
 /// Writes the closed box of `points` (8 vertices, 6 quadrilaterals) as the
 /// model and its 12 edges as the outline, both moved by `offset` (the
 /// building's local frame back to the input's). Precondition: `points` is
-/// not empty. Returns false when a file could not be written (a line naming
-/// it is printed on the error stream).
+/// not empty. Returns false when a file could not be written whole (a line
+/// naming it is printed on the error stream and an earlier file of that name
+/// is left as it was).
 bool write_point_box(const Point_set& points, const Level_files& files, const Vector_3& offset);
 
 /// The level tail: cuts the box of `level_building`'s points and planes into

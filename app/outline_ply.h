@@ -17,7 +17,7 @@ namespace lod {
 /// `offset` (the building's local frame back to the input's) and written
 /// with 17 significant digits so that they read back exactly. Returns false
 /// after printing `Cannot write "<path>"` on the error stream when the file
-/// cannot be written.
+/// cannot be written whole; an earlier file at `path` is then left as it was.
 bool write_outline(const std::string& path, const Surface_mesh& mesh, const Vector_3& offset);
 
 } // namespace lod

@@ -1,12 +1,11 @@
 #include "app/plane_ply.h"
 
+#include "app/file_replacement.h"
 #include "planes/building.h"
-#include "app/write_failure.h"
 
 #include <CGAL/Surface_mesh/IO/PLY.h>
 
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <random>
@@ -35,10 +34,10 @@ bool write_plane_triangles(const std::string& path, const std::vector<const Plan
       colors[mesh.add_face(corners[0], corners[1], corners[2])] = color;
     }
   }
-  std::ofstream out(path, std::ios::binary);
-  CGAL::IO::set_binary_mode(out);
-  if (!out || !CGAL::IO::write_PLY(out, mesh) || !out.flush()) return report_unwritable(path);
-  return true;
+  return replace_file(path, std::ios::binary, [&mesh](std::ostream& out) {
+    CGAL::IO::set_binary_mode(out);
+    if (!CGAL::IO::write_PLY(out, mesh)) out.setstate(std::ios::failbit);
+  });
 }
 
 } // namespace

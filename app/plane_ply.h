@@ -20,7 +20,7 @@ namespace lod {
 /// Writes the `fine_triangles` of every plane, in `planars` order, moved by
 /// `offset` (the building's local frame back to the input's). Returns false
 /// after printing `Cannot write "<path>"` on the error stream when the file
-/// cannot be written.
+/// cannot be written whole; an earlier file at `path` is then left as it was.
 bool write_colored_planes(const std::string& path, const std::vector<Planar_segment>& planars,
                           const Vector_3& offset);
 
@@ -28,7 +28,7 @@ bool write_colored_planes(const std::string& path, const std::vector<Planar_segm
 /// order (a plane listed k times is written k times), moved by `offset`. An
 /// id outside `planars` writes nothing: a line naming it and the file is
 /// printed on the error stream and the result is false, as when the file
-/// cannot be written.
+/// cannot be written. Either way an earlier file at `path` is left as it was.
 bool write_colored_groups(const std::string& path, const std::vector<Planar_segment>& planars,
                           const std::vector<int>& ids, const Vector_3& offset);
 

@@ -1,4 +1,6 @@
 #include "tests/app/box_files.h"
+#include "tests/file_bytes.h"
+#include "tests/file_size_limit.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -253,6 +255,41 @@ TEST(EndToEnd, OneLevelWritesTheGroupsAndOnlyTheFinestLevel) {
   EXPECT_EQ(written, (std::set<std::string>{"detected_planes_house.ply", "groups_house.ply", "mesh_house_lod0.obj",
                                             "outline_house_lod0.ply"}));
   EXPECT_EQ(out.find("please check the scale"), std::string::npos);
+}
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> files_in(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename()] = read_bytes(entry.path());
+  return files;
+}
+
+TEST(EndToEnd, ARunThatCannotWriteLeavesTheEarlierRunsFilesWhole) {
+  Temp_folder folder;
+  fs::copy(std::string(TEST_DATA_DIR) + "/buildings/den_haag_3d7d60b9.obj", folder / "house.obj");
+  const std::string args = "--input '" + folder.str() + "' --lod 1 2>&1";
+  const auto [first_code, first_out] = run_tool(args);
+  ASSERT_EQ(first_code, 0) << first_out;
+  const std::map<std::string, std::string> earlier = files_in(folder / "output");
+  ASSERT_EQ(earlier.size(), 4u);
+  const rlim_t limit_bytes = 100;
+  for (const auto& [name, bytes] : earlier) ASSERT_GT(bytes.size(), limit_bytes) << name;
+
+  std::pair<int, std::string> failed;
+  {
+    const File_size_limit limit(limit_bytes);
+    failed = run_tool(args);
+  }
+  const auto& [code, out] = failed;
+  EXPECT_EQ(code, 1) << out;
+  const std::map<std::string, std::string> now = files_in(folder / "output");
+  for (const auto& [name, bytes] : earlier) {
+    const std::string path = (folder / "output" / name).string();
+    EXPECT_NE(out.find("Cannot write \"" + path + "\"\n"), std::string::npos) << out;
+    const auto it = now.find(name);
+    EXPECT_TRUE(it != now.end() && it->second == bytes) << name << " changed";
+  }
+  EXPECT_EQ(now.size(), earlier.size()) << "no other file";
 }
 
 TEST(EndToEnd, GeoreferencedCoordinatesModelAsWellAsNearTheOrigin) {

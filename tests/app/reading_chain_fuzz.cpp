@@ -6,6 +6,7 @@
 #include "app/mesh_readers.h"
 #include "app/reading_chain.h"
 #include "tests/app/reader_fixtures.h"
+#include "tests/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 namespace lod {
 namespace {
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// Versions of `bytes` cut short at evenly spread lengths, and with one byte
 /// at a random position replaced by a byte that matters to a parser or by a
