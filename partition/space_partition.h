@@ -46,7 +46,8 @@ public:
   Dart_handle outer_volume = nullptr;
   /// Element i belongs to plane i of the constructor's `planars`.
   std::vector<Cutting_polygon> polygons;
-  /// Volumes that still have candidates; pushed and popped at the back.
+  /// Volumes that still have candidates, and the box from the start even
+  /// without any; pushed and popped at the back.
   std::vector<Dart_handle> pending_volumes;
   /// Which sides of cutting plane j outline k reaches (`[j][k]`), filled
   /// lazily by the cutting; a row stays empty until its plane cuts.

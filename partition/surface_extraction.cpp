@@ -8,6 +8,7 @@
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup_extension.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/remesh.h>
+#include <boost/property_map/property_map.hpp>
 
 #include <numeric>
 #include <unordered_map>
@@ -25,7 +26,8 @@ std::size_t find_root(std::vector<std::size_t>& parent, std::size_t i) {
 } // namespace
 
 std::unique_ptr<Surface_mesh> surface_from_polygon_soup(
-    std::vector<Point_3> points, std::vector<std::vector<std::size_t>> polygons) {
+    std::vector<Point_3> points, std::vector<std::vector<std::size_t>> polygons,
+    const std::vector<std::size_t>& weights) {
   // The polygons already face out of the solid and share their corners as
   // the solid's surface does: re-orienting them per manifold piece would flip
   // some, and merging equal positions would join solid parts that touch.
@@ -33,7 +35,12 @@ std::unique_ptr<Surface_mesh> surface_from_polygon_soup(
   PMP::duplicate_non_manifold_edges_in_polygon_soup(points, polygons);
   auto mesh = std::make_unique<Surface_mesh>();
   PMP::polygon_soup_to_polygon_mesh(points, polygons, *mesh);
-  PMP::keep_largest_connected_components(*mesh, 2);
+  // Splitting changes corners only, and a mesh made from scratch numbers its
+  // faces in soup order: face i is polygon i.
+  PMP::keep_largest_connected_components(
+      *mesh, 2,
+      CGAL::parameters::face_size_map(
+          boost::make_iterator_property_map(weights.begin(), get(CGAL::face_index, *mesh))));
   auto is_feature = mesh->add_property_map<Surface_mesh::Edge_index, bool>("e:is_feature", false).first;
   PMP::detect_sharp_edges(*mesh, 1e-5, is_feature);
   // The remeshing requires a triangle mesh.
@@ -94,6 +101,7 @@ std::unique_ptr<Surface_mesh> extract_level_surface(Space_partition& partition) 
   std::vector<Point_3> points;
   std::vector<std::size_t> point_of(corners.size(), corners.size());
   std::vector<std::vector<std::size_t>> polygons;
+  std::vector<std::size_t> weights;
   std::vector<Exact_point_3> face;
   std::vector<std::size_t> face_points;
   for (std::size_t f = 0; f + 1 < face_starts.size(); ++f) {
@@ -114,11 +122,16 @@ std::unique_ptr<Surface_mesh> extract_level_surface(Space_partition& partition) 
     }
     // Cut while the face is still exactly planar and convex: rounded to
     // doubles far from the origin it is neither, and the library's
-    // triangulation of such faces can loop or corrupt memory.
-    for (const auto& t : triangulate_convex_polygon(face))
+    // triangulation of such faces can loop or corrupt memory. The face
+    // counts once towards the size of its part, on its first triangle.
+    std::size_t weight = 1;
+    for (const auto& t : triangulate_convex_polygon(face)) {
       polygons.push_back({face_points[t[0]], face_points[t[1]], face_points[t[2]]});
+      weights.push_back(weight);
+      weight = 0;
+    }
   }
-  return surface_from_polygon_soup(std::move(points), std::move(polygons));
+  return surface_from_polygon_soup(std::move(points), std::move(polygons), weights);
 }
 
 } // namespace lod

@@ -190,6 +190,8 @@ bool lies_on_positive_side(Lcc& lcc, Dart_handle n, Vertex_sides& sides) {
 void split_volume_by_polygon(Space_partition& partition, Dart_handle d) {
   Lcc& lcc = partition.lcc;
   std::vector<int> cand = lcc.info<3>(d).candidates;
+  // A box whose planes are all unusable has none: nothing can cut it.
+  if (cand.empty()) return;
   const int j = cand.back();
   cand.pop_back();
   const Exact_plane_3& plane = partition.polygons[j].exact_plane;

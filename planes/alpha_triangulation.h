@@ -19,8 +19,9 @@ using Segment_2d = std::pair<Point_2, Point_2>;
 /// a constrained Delaunay triangulation of the boundary that lie inside the
 /// shape, lifted back with `to_3d`, each turning counter-clockwise about
 /// (a, b, c). Reads `plane` and `points`; changes nothing else. Fewer than
-/// three points, collinear points or an alpha below every face give an empty
-/// list and no loop.
+/// three points, collinear points, an alpha below every face or a plane
+/// without a usable normal (zero, or a coefficient not finite, so that every
+/// point projects to NaN) give an empty list and no loop.
 Triangle_list triangulate_plane_region(Planar_segment& segment, double alpha);
 
 /// Chains `segments` head to tail into loops appended to `loops`. A chain

@@ -23,34 +23,47 @@ namespace {
 struct Soup {
   std::vector<Point_3> points;
   std::vector<std::vector<std::size_t>> polygons;
+  // One per polygon added, on its first triangle.
+  std::vector<std::size_t> weights;
 
   std::map<Point_3, std::size_t> index_of;
 
-  // The triangles of a convex polygon, on the points of the soup.
-  void add(const std::vector<Point_3>& polygon) {
-    std::vector<std::size_t> corners;
-    for (const Point_3& p : polygon) {
+  // The triangles of a convex polygon, on the points of the soup. With
+  // `split_sides`, the midpoint of every side is a corner too.
+  void add(const std::vector<Point_3>& polygon, bool split_sides = false) {
+    std::vector<Point_3> corners;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      corners.push_back(polygon[i]);
+      if (split_sides) corners.push_back(CGAL::midpoint(polygon[i], polygon[(i + 1) % polygon.size()]));
+    }
+    std::vector<std::size_t> indices;
+    for (const Point_3& p : corners) {
       const auto [it, added] = index_of.emplace(p, points.size());
       if (added) points.push_back(p);
-      corners.push_back(it->second);
+      indices.push_back(it->second);
     }
-    for (const auto& t : triangulate_convex_polygon(polygon))
-      polygons.push_back({corners[t[0]], corners[t[1]], corners[t[2]]});
+    std::size_t weight = 1;
+    for (const auto& t : triangulate_convex_polygon(corners)) {
+      polygons.push_back({indices[t[0]], indices[t[1]], indices[t[2]]});
+      weights.push_back(weight);
+      weight = 0;
+    }
   }
 
   // Box [x0, x1] x [y0, y1] x [z0, z1] with outward counter-clockwise quads;
   // the four faces along x are split into `pieces` quads.
-  void add_box(double x0, double y0, double z0, double x1, double y1, double z1, int pieces = 1) {
+  void add_box(double x0, double y0, double z0, double x1, double y1, double z1, int pieces = 1,
+               bool split_sides = false) {
     for (int i = 0; i < pieces; ++i) {
       const double a = x0 + (x1 - x0) * i / pieces;
       const double b = x0 + (x1 - x0) * (i + 1) / pieces;
-      add({{a, y0, z0}, {a, y1, z0}, {b, y1, z0}, {b, y0, z0}});
-      add({{a, y0, z1}, {b, y0, z1}, {b, y1, z1}, {a, y1, z1}});
-      add({{a, y0, z0}, {b, y0, z0}, {b, y0, z1}, {a, y0, z1}});
-      add({{a, y1, z0}, {a, y1, z1}, {b, y1, z1}, {b, y1, z0}});
+      add({{a, y0, z0}, {a, y1, z0}, {b, y1, z0}, {b, y0, z0}}, split_sides);
+      add({{a, y0, z1}, {b, y0, z1}, {b, y1, z1}, {a, y1, z1}}, split_sides);
+      add({{a, y0, z0}, {b, y0, z0}, {b, y0, z1}, {a, y0, z1}}, split_sides);
+      add({{a, y1, z0}, {a, y1, z1}, {b, y1, z1}, {b, y1, z0}}, split_sides);
     }
-    add({{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}});
-    add({{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}});
+    add({{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}}, split_sides);
+    add({{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, split_sides);
   }
 };
 
@@ -82,7 +95,7 @@ std::size_t feature_edge_count(const Surface_mesh& mesh) {
 }
 
 TEST(SurfaceFromPolygonSoup, EmptySoupGivesNoFace) {
-  const auto mesh = surface_from_polygon_soup({}, {});
+  const auto mesh = surface_from_polygon_soup({}, {}, {});
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->number_of_faces(), 0u);
 }
@@ -101,6 +114,9 @@ TEST(SurfaceFromPolygonSoup, ClosedOutwardTriangulatedModels) {
       {"georeferenced box", {}, 24.0, 12, {2600000, 1200000, 400, 2600004, 1200003, 402}},
       // The smallest part (fewest polygons) is dropped.
       {"three blocks", {}, 2.0 + 3.0, 2 * 12, {0, 0, 0, 13, 1, 1}},
+      // Also when its few polygons have the most triangles: 6 octagons of
+      // 36 triangles against 10 and 14 quads of 20 and 28.
+      {"three blocks, the smallest of octagons", {}, 2.0 + 3.0, 2 * 12, {0, 0, 0, 13, 1, 1}},
   };
   cases[0].soup.add_box(0, 0, 0, 1, 1, 1);
   cases[1].soup.add_box(0, 0, 0, 3, 1, 2, 2);
@@ -108,8 +124,11 @@ TEST(SurfaceFromPolygonSoup, ClosedOutwardTriangulatedModels) {
   cases[3].soup.add_box(-10, 0, 0, -9, 1, 1);
   cases[3].soup.add_box(0, 0, 0, 2, 1, 1, 2);
   cases[3].soup.add_box(10, 0, 0, 13, 1, 1, 3);
+  cases[4].soup.add_box(-10, 0, 0, -8, 2, 2, 1, true);
+  cases[4].soup.add_box(0, 0, 0, 2, 1, 1, 2);
+  cases[4].soup.add_box(10, 0, 0, 13, 1, 1, 3);
   for (Case& c : cases) {
-    const auto mesh = surface_from_polygon_soup(c.soup.points, c.soup.polygons);
+    const auto mesh = surface_from_polygon_soup(c.soup.points, c.soup.polygons, c.soup.weights);
     ASSERT_NE(mesh, nullptr) << c.name;
     EXPECT_TRUE(is_closed_triangle_mesh(*mesh)) << c.name;
     EXPECT_NEAR(signed_volume(*mesh), c.volume, 1e-6 * c.volume) << c.name;
@@ -134,7 +153,7 @@ TEST(SurfaceFromPolygonSoup, FlatRegionsLoseTheirInnerVertices) {
   soup.add({{3, 3, 0}, {0, 3, 0}, grid(0, 3), grid(1, 3), grid(2, 3), grid(3, 3)});
   soup.add({{0, 3, 0}, {0, 0, 0}, grid(0, 0), grid(0, 1), grid(0, 2), grid(0, 3)});
 
-  const auto mesh = surface_from_polygon_soup(soup.points, soup.polygons);
+  const auto mesh = surface_from_polygon_soup(soup.points, soup.polygons, soup.weights);
   ASSERT_TRUE(is_closed_triangle_mesh(*mesh));
   EXPECT_NEAR(signed_volume(*mesh), 27.0, 1e-9);
   EXPECT_EQ(feature_edge_count(*mesh), 12u);

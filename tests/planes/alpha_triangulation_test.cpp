@@ -7,8 +7,10 @@
 #include <CGAL/convex_hull_2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -57,22 +59,33 @@ const Vector_3 sample_normals[] = {
 
 TEST(TriangulatePlaneRegion, DegenerateInputGivesNothing) {
   const Plane_basis basis(Vector_3(0, 0, 1), Point_3(0, 0, 0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // A 4 x 4 grid of points.
+  const auto grid = [](double step) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) points.emplace_back(step * i, step * j);
+    return points;
+  };
   struct Case {
     std::string what;
     std::vector<std::pair<double, double>> points;
     double alpha;
+    std::array<double, 4> plane{{0.0, 0.0, 1.0, 0.0}};
   };
-  std::vector<Case> cases = {
+  const std::vector<Case> cases = {
       {"no point", {}, 3.0},
       {"one point", {{1, 1}}, 3.0},
       {"two points", {{0, 0}, {1, 0}}, 3.0},
       {"collinear points", {{0, 0}, {0.5, 0}, {1, 0}, {1.5, 0}, {2, 0}}, 3.0},
-      {"spaced farther than the radius", {}, 3.0},
+      {"spaced farther than the radius", grid(5.0), 3.0},
+      // Every point projects to NaN.
+      {"zero normal", grid(0.5), 3.0, {{0.0, 0.0, 0.0, 0.0}}},
+      {"NaN normal", grid(0.5), 3.0, {{nan, 0.0, 1.0, 0.0}}},
   };
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) cases.back().points.emplace_back(5.0 * i, 5.0 * j);
   for (const Case& c : cases) {
-    Planar_segment s = basis.segment();
+    Planar_segment s;
+    s.plane = c.plane;
     for (const auto& [x, y] : c.points) s.points.push_back(basis.at(x, y));
     EXPECT_TRUE(triangulate_plane_region(s, c.alpha).empty()) << c.what;
     EXPECT_TRUE(s.boundary_loops.empty()) << c.what;
