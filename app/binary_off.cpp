@@ -1,5 +1,7 @@
 #include "app/binary_off.h"
 
+#include "app/byte_order.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,8 +30,7 @@ public:
     unsigned char bytes[4];
     if (!holds(1) || !in_.read(reinterpret_cast<char*>(bytes), 4)) return false;
     left_ -= 4;
-    word = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
-           std::uint32_t(bytes[3]);
+    word = static_cast<std::uint32_t>(unpack_unsigned(bytes, 4, true));
     return true;
   }
 

@@ -1,5 +1,7 @@
 #include "app/library_input_check.h"
 
+#include "app/byte_order.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -133,8 +135,7 @@ public:
     if (static_cast<std::uint64_t>(size) > left_ || buffer_.sgetn(reinterpret_cast<char*>(bytes), size) != size)
       return false;
     left_ -= static_cast<std::uint64_t>(size);
-    std::uint64_t value = 0;
-    for (int i = 0; i < size; ++i) value |= std::uint64_t(bytes[big_endian ? size - 1 - i : i]) << (8 * i);
+    const std::uint64_t value = unpack_unsigned(bytes, size, big_endian);
     const std::uint64_t sign = std::uint64_t(1) << (8 * size - 1);
     length = property.length_signed && (value & sign) ? -static_cast<std::int64_t>(2 * sign - value)
                                                       : static_cast<std::int64_t>(value);
@@ -212,16 +213,16 @@ bool ply_file_is_safe(std::istream& in, std::uint64_t file_size) {
   // The library sizes a list by its length before reading the values; with
   // a length of 8 or 16 bits that is harmless, with 32 bits a damaged length
   // could ask for gigabytes, so such bodies are walked first.
-  bool wide_lengths = false;
+  bool wide_lengths = false, known_types = true;
   for (const Ply_element& element : layout.elements)
-    for (const Ply_property& property : element.properties)
+    for (const Ply_property& property : element.properties) {
       wide_lengths = wide_lengths || (property.list && property.length_size == 4);
+      known_types = known_types && property.size != 0 && (!property.list || property.length_size != 0);
+    }
   if (!wide_lengths || layout.format == Ply_format::unknown) return true;
   // A body that cannot be walked (a type the library does not know) would
   // be read out of step anyway.
-  for (const Ply_element& element : layout.elements)
-    for (const Ply_property& property : element.properties)
-      if (property.size == 0 || (property.list && property.length_size == 0)) return false;
+  if (!known_types) return false;
   Ply_body body(in, file_size);
   return layout.format == Ply_format::ascii ? ascii_ply_body_is_safe(body, layout)
                                             : binary_ply_body_is_safe(body, layout);

@@ -1,5 +1,7 @@
 #include "app/mesh_readers.h"
 
+#include "app/byte_order.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <limits>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace lod {
@@ -140,12 +141,7 @@ bool read_ply_header(std::istream& in, bool drop_cr, Ply_header& header) {
 bool read_word(std::istream& in, bool big_endian, std::uint32_t& word) {
   unsigned char bytes[4];
   if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  if (big_endian) {
-    std::swap(bytes[0], bytes[3]);
-    std::swap(bytes[1], bytes[2]);
-  }
-  word = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
+  word = static_cast<std::uint32_t>(unpack_unsigned(bytes, 4, big_endian));
   return true;
 }
 

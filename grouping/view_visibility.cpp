@@ -41,8 +41,8 @@ bool count_hit(const Occluder_scene& scene, std::size_t hit, const Point_3& orig
 // ray, a cell stops casting when stop(cell, counted rays, rays cast) holds.
 // Returns the number of rays cast.
 template <typename Stop>
-std::size_t count_block(const int* cell_indices, std::size_t size, const View_context& context, const Stop& stop,
-                 std::array<int, packet_size>& counted) {
+std::size_t count_block(const int* cell_indices, std::size_t size, const View_context& context,
+                        const Stop& stop, std::array<int, packet_size>& counted) {
   std::array<std::size_t, packet_size> casting{};
   std::array<Point_3, packet_size> origins;
   std::array<Vector_3, packet_size> directions;
